@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Quorvel needs, and only those that are missing.
+#   scripts/install-deps.sh run    what building and running the program needs
+#   scripts/install-deps.sh test   that, plus what every test needs
+# The package names live in scripts/deps/run-*.txt and scripts/deps/test-*.txt,
+# one a line; '#' starts a comment.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+what=${1:-run}
+
+lists=("$here"/deps/run-*.txt)
+if [ "$what" = test ]; then
+    lists+=("$here"/deps/test-*.txt)
+fi
+
+mapfile -t wanted < <(cat "${lists[@]}" 2>/dev/null | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$pkg")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "quorvel/linestore.h"
+#include "quorvel/random.h"
+#include "quorvel/scoring.h"
+#include "quorvel/view.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace quorvel {
+
+// Glyph codes of the phase sign.
+namespace glyph {
+inline constexpr char setUp = '\xC3';     // bent ribbon arrow
+inline constexpr char ready = '\xF0';     // white arrow right
+inline constexpr char answering = '\xF3'; // white arrow left and right
+} // namespace glyph
+
+inline constexpr int itemsPerTest = 120;
+inline constexpr int shuffledLines = 50;
+inline constexpr int usedLines = 100;
+
+// Everything a test holds. Each field is named after the window control that carries it.
+struct TestState {
+    std::string id = "Zembrovik"; // the candidate's name, as last read from the name box
+    int code = 9999;              // the code box, as read at start
+    int wdfiles = 0;              // list index, as read at start
+    std::string Header;           // list name, set at start
+    LineStore wlist;              // word store
+    LineStore itemlist;           // set store
+    int itemlistCursor = -1;      // set cursor: next item to show, -1 when none is left
+    int nextset = 0;              // next line of the word store to take a set from
+    int nextwd = 0;               // items shown: runs of nextwd, 121 when finish runs
+    Counts lv{};                  // yes counts c0 to c5 (levels 1 to 5 adjusted by finish)
+    Counts lvGauge{};             // gauge values g0 to g5
+    std::array<std::string, levels> lvText; // count texts t0 to t5, before adjustment
+    std::string twordMark;        // level mark of the item on show
+    std::string tword;            // the word on show
+    char phase = glyph::setUp;    // phase sign
+    std::string rawscore;         // raw score text
+    std::string adjscore;         // adjusted score text
+    std::string savedata;         // result line
+    RandomSource random;
+};
+
+// One test, from start to the result line. Each step may raise Error; it then stops at once and
+// leaves the state as far as it got.
+class TestRun {
+public:
+    // `workDir` is where quorvel_res/ and the data file are looked for; empty means the
+    // process's working directory.
+    TestRun(View& view, const Clock& clock, std::filesystem::path workDir = {});
+
+    void idok();
+    void nextwd();
+    void nextset();
+    void YES();
+    void NO();
+    void update();
+    void finish();
+    void savedata();
+
+    [[nodiscard]] const TestState& state() const { return state_; }
+
+private:
+    void showPhase(char sign);
+
+    View& view_;
+    const Clock& clock_;
+    std::filesystem::path workDir_;
+    TestState state_;
+};
+
+} // namespace quorvel

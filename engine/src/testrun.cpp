@@ -1,0 +1,139 @@
+#include "quorvel/testrun.h"
+
+#include "quorvel/datafile.h"
+#include "quorvel/error.h"
+#include "quorvel/wordfile.h"
+
+namespace quorvel {
+
+namespace {
+// The code box's top value leaves seeding to the clock; any other code repeats a test.
+constexpr int clockSeededCode = 9999;
+} // namespace
+
+TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir)
+    : view_(view), clock_(clock), workDir_(std::move(workDir)) {}
+
+void TestRun::showPhase(char sign) {
+    state_.phase = sign;
+    view_.setText(Caption::phase, std::string(1, sign));
+}
+
+void TestRun::idok() {
+    state_.code = view_.codeValue();
+    if (state_.code >= 0 && state_.code < clockSeededCode) {
+        state_.random.seed(static_cast<std::uint32_t>(state_.code));
+    } else {
+        state_.random.seed(clock_.utcMillisecondOfDay());
+    }
+
+    state_.wdfiles = view_.listIndex();
+    const auto& entry = catalogueEntry(state_.wdfiles);
+    state_.wlist = loadWordFile(workDir_ / std::filesystem::path(std::string(entry.path)), entry.path);
+
+    state_.Header = view_.listText();
+    for (int i = 0; i < shuffledLines; ++i) {
+        state_.wlist.swap(i, state_.random.draw(usedLines));
+    }
+
+    view_.setEnabled(Switchable::nextwd, true);
+    view_.setEnabled(Switchable::id, false);
+    view_.setEnabled(Switchable::wdfiles, false);
+    view_.setEnabled(Switchable::code, false);
+    view_.setEnabled(Switchable::idok, false);
+    showPhase(glyph::ready);
+}
+
+void TestRun::nextwd() {
+    view_.hide(Hideable::nextwd);
+    if (state_.itemlistCursor == -1) {
+        update();
+    }
+    ++state_.nextwd;
+    if (state_.nextwd > itemsPerTest) {
+        finish();
+        return;
+    }
+    if (state_.itemlistCursor == -1) {
+        nextset();
+    }
+    view_.setEnabled(Switchable::YES, true);
+    view_.setEnabled(Switchable::NO, true);
+
+    auto item = split(state_.itemlist.get(state_.itemlistCursor));
+    state_.twordMark = std::move(item.levelMark);
+    state_.tword = std::move(item.word);
+    view_.setText(Caption::tword, state_.tword);
+    showPhase(glyph::answering);
+    --state_.itemlistCursor;
+}
+
+void TestRun::nextset() {
+    const std::string line = state_.wlist.get(state_.nextset);
+    ++state_.nextset;
+
+    state_.itemlist.clear();
+    for (int k = 0; k < itemsPerLine; ++k) {
+        const auto start = static_cast<std::size_t>(k * itemWidth);
+        state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth) : std::string());
+    }
+    for (int i = 0; i < itemsPerLine; ++i) {
+        state_.itemlist.swap(i, state_.random.draw(itemsPerLine));
+    }
+    state_.itemlistCursor = itemsPerLine - 1;
+}
+
+void TestRun::YES() {
+    state_.tword.clear();
+    view_.setText(Caption::tword, state_.tword);
+
+    const std::string& mark = state_.twordMark;
+    if (mark.size() != 1 || mark[0] < '0' || mark[0] > '9') {
+        throw Error("'" + mark + "' is not a valid integer value");
+    }
+    const int level = mark[0] - '0';
+    if (level < levels) {
+        ++state_.lv[static_cast<std::size_t>(level)];
+    }
+    nextwd();
+}
+
+void TestRun::NO() {
+    state_.tword.clear();
+    view_.setText(Caption::tword, state_.tword);
+    nextwd();
+}
+
+void TestRun::update() {
+    for (int k = 0; k < levels; ++k) {
+        state_.lvGauge[k] = clampGauge(state_.lv[k]);
+        view_.setGauge(k, state_.lvGauge[k]);
+    }
+}
+
+void TestRun::finish() {
+    view_.startTimer();
+    view_.hide(Hideable::Panel2);
+    update();
+
+    state_.rawscore = std::to_string(rawSum(state_.lvGauge) * pointsPerYes);
+    view_.setText(Caption::rawscore, state_.rawscore);
+
+    for (int k = 0; k < levels; ++k) {
+        state_.lvText[k] = std::to_string(state_.lv[k]);
+    }
+    state_.lv = adjustCounts(state_.lv);
+    state_.adjscore = std::to_string(adjustedSum(state_.lv) * pointsPerYes);
+    view_.setText(Caption::adjscore, state_.adjscore);
+
+    state_.id = view_.idText();
+    state_.savedata =
+        resultLine(state_.id, state_.rawscore, state_.adjscore, state_.Header, state_.lvText);
+    savedata();
+}
+
+void TestRun::savedata() {
+    appendResult(workDir_ / std::string(dataFileName), state_.savedata);
+}
+
+} // namespace quorvel

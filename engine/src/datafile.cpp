@@ -39,7 +39,9 @@ namespace {
 constexpr auto lockPatience = std::chrono::seconds(5);
 constexpr auto lockRetry = std::chrono::milliseconds(10);
 
-[[noreturn]] void fail(int errorNumber) { throw Error(fileErrorMessage(errorNumber)); }
+[[noreturn]] void fail(int errorNumber) {
+    throw Error(fileErrorMessage(errorNumber));
+}
 
 void lockExclusive(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + lockPatience;

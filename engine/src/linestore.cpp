@@ -25,7 +25,9 @@ void LineStore::swap(int i, int j) {
     put(j, std::move(first));
 }
 
-void LineStore::append(std::string text) { lines_.push_back(std::move(text)); }
+void LineStore::append(std::string text) {
+    lines_.push_back(std::move(text));
+}
 
 LineStore LineStore::fromText(std::string_view text) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {

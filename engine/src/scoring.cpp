@@ -18,7 +18,9 @@ Counts adjustCounts(const Counts& counts) {
     return adjusted;
 }
 
-int adjustedSum(const Counts& adjusted) { return rawSum(adjusted); }
+int adjustedSum(const Counts& adjusted) {
+    return rawSum(adjusted);
+}
 
 std::string resultLine(std::string_view name, std::string_view rawScore,
                        std::string_view adjustedScore, std::string_view listName,

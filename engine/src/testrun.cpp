@@ -29,7 +29,8 @@ void TestRun::idok() {
 
     state_.wdfiles = view_.listIndex();
     const auto& entry = catalogueEntry(state_.wdfiles);
-    state_.wlist = loadWordFile(workDir_ / std::filesystem::path(std::string(entry.path)), entry.path);
+    state_.wlist =
+        loadWordFile(workDir_ / std::filesystem::path(std::string(entry.path)), entry.path);
 
     state_.Header = view_.listText();
     for (int i = 0; i < shuffledLines; ++i) {

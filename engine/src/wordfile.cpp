@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +20,9 @@ const CatalogueEntry& catalogueEntry(int index) {
     return catalogue[static_cast<std::size_t>(index)];
 }
 
-std::string entryName(int index) { return std::string(catalogueEntry(index).shownName); }
+std::string entryName(int index) {
+    return std::string(catalogueEntry(index).shownName);
+}
 
 SplitItem split(std::string_view item) {
     SplitItem result;

@@ -9,7 +9,8 @@ namespace quorvel {
 // window shows it (before the window adds its closing full stop).
 class Error : public std::runtime_error {
 public:
-    explicit Error(std::string message) : std::runtime_error(message), message_(std::move(message)) {}
+    explicit Error(std::string message)
+        : std::runtime_error(message), message_(std::move(message)) {}
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
 
 private:

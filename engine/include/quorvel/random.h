@@ -15,7 +15,8 @@ public:
     // One draw with range n >= 1: a value from 0 to n - 1.
     int draw(int n) {
         state_ = state_ * 134775813u + 1u;
-        return static_cast<int>((static_cast<std::uint64_t>(state_) * static_cast<std::uint32_t>(n)) >> 32);
+        return static_cast<int>(
+            (static_cast<std::uint64_t>(state_) * static_cast<std::uint32_t>(n)) >> 32);
     }
 
     void seed(std::uint32_t state) { state_ = state; }

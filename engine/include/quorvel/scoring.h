@@ -6,8 +6,8 @@
 
 namespace quorvel {
 
-inline constexpr int levels = 6;          // level 0 (controls) and the bands 1k to 5k
-inline constexpr int gaugeMaximum = 20;   // a gauge runs from 0 to 20
+inline constexpr int levels = 6;        // level 0 (controls) and the bands 1k to 5k
+inline constexpr int gaugeMaximum = 20; // a gauge runs from 0 to 20
 inline constexpr int pointsPerYes = 50;
 
 using Counts = std::array<int, levels>;

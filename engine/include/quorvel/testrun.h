@@ -36,12 +36,12 @@ struct TestState {
     Counts lv{};                  // yes counts c0 to c5 (levels 1 to 5 adjusted by finish)
     Counts lvGauge{};             // gauge values g0 to g5
     std::array<std::string, levels> lvText; // count texts t0 to t5, before adjustment
-    std::string twordMark;        // level mark of the item on show
-    std::string tword;            // the word on show
-    char phase = glyph::setUp;    // phase sign
-    std::string rawscore;         // raw score text
-    std::string adjscore;         // adjusted score text
-    std::string savedata;         // result line
+    std::string twordMark;                  // level mark of the item on show
+    std::string tword;                      // the word on show
+    char phase = glyph::setUp;              // phase sign
+    std::string rawscore;                   // raw score text
+    std::string adjscore;                   // adjusted score text
+    std::string savedata;                   // result line
     RandomSource random;
 };
 

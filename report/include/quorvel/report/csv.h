@@ -1,0 +1,24 @@
+#pragma once
+
+#include "quorvel/report/records.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvel::report {
+
+struct CsvOptions {
+    char delimiter = ',';
+    char decimalMark = '.';
+    bool byteOrderMark = true;
+};
+
+// One field quoted as RFC 4180 asks: in double quotes, quotes doubled, when it holds the
+// delimiter, a double quote, CR or LF.
+[[nodiscard]] std::string csvField(std::string_view text, char delimiter = ',');
+
+// The table: a header row, then one row per record; rows end with CR LF; UTF-8.
+[[nodiscard]] std::string toCsv(std::span<const Record> records, const CsvOptions& options = {});
+
+} // namespace quorvel::report

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "quorvel/report/result_line.h"
+
+#include <optional>
+
+namespace quorvel::report {
+
+inline constexpr int itemsPerBand = 20;
+inline constexpr int wordItems = 5 * itemsPerBand; // the bands 1k to 5k
+inline constexpr int controlItems = itemsPerBand;  // the control band
+inline constexpr int pointsPerYes = 50;
+inline constexpr int defaultMaxFalseAlarms = 5;
+
+struct Scores {
+    int raw = 0;      // 50 x sum of t1..t5, each clamped to 20
+    int adjusted = 0; // 50 x sum of max(t_k - t0, 0), not clamped
+
+    bool operator==(const Scores&) const = default;
+};
+
+// The two scores as the test computes them from the counts.
+[[nodiscard]] Scores recomputeScores(const Counts& counts);
+
+// The inverse of the standard normal distribution function, for 0 < p < 1: Acklam's rational
+// approximation refined by one Halley step, accurate to about 1e-15.
+[[nodiscard]] double inverseNormal(double p);
+
+// (h - f) / (1 - f); none when f = 1.
+[[nodiscard]] std::optional<double> correctionForGuessing(double h, double f);
+
+// A' = 0.5 + sign(h - f) ((h - f)^2 + |h - f|) / (4 max(h, f) - 4 h f); 0.5 when h = f.
+[[nodiscard]] double aPrime(double h, double f);
+
+// d' = z(h*) - z(f*) with the log-linear correction h* = (hits + 0.5) / (100 + 1) and
+// f* = (false alarms + 0.5) / (20 + 1).
+[[nodiscard]] double dPrime(int hits, int falseAlarms);
+
+struct Indices {
+    int hits = 0;        // t1 + ... + t5
+    int falseAlarms = 0; // t0
+    double h = 0;        // hits / 100
+    double f = 0;        // false alarms / 20
+    double hMinusF = 0;
+    std::optional<double> cfg;
+    double aPrime = 0;
+    double dPrime = 0;
+    int vocabulary = 0; // words out of 5000: the adjusted score
+};
+
+// The indices of one result; none when a count lies outside 0..20, where rates mean nothing.
+[[nodiscard]] std::optional<Indices> computeIndices(const Counts& counts);
+
+struct Flags {
+    bool allYes = false;          // every one of the 120 answers yes
+    bool allNo = false;           // every answer no
+    bool manyFalseAlarms = false; // t0 at or above the threshold
+    bool scoresDiffer = false;    // stored raw or adjusted score differs from the counts
+    bool countOutOfRange = false; // a count above 20
+    bool joined = false;          // read from a line that held more than one result
+
+    [[nodiscard]] bool any() const {
+        return allYes || allNo || manyFalseAlarms || scoresDiffer || countOutOfRange || joined;
+    }
+    bool operator==(const Flags&) const = default;
+};
+
+[[nodiscard]] Flags checkResult(const ResultLine& result, int maxFalseAlarms);
+
+} // namespace quorvel::report

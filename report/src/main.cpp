@@ -1,0 +1,10 @@
+#include "quorvel/report/cli.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return static_cast<int>(quorvel::report::run(args, std::cin, std::cout, std::cerr));
+}

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Tests of check_wordlists.py: each broken copy of a shipped word file must
+fail with the fault named, and the unbroken copy must pass.
+
+    test_check_wordlists.py RES_DIR     (the shipped quorvel_res folder)
+"""
+
+import io
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stdout
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_wordlists  # noqa: E402
+
+RES = None
+
+
+def lines_of(data):
+    return data.split(b"\r\n")[:-1]
+
+
+def join(lines):
+    return b"".join(l + b"\r\n" for l in lines)
+
+
+def item_of_level(line, level):
+    for k in range(6):
+        if line[15 * k:15 * k + 1] == str(level).encode():
+            return k
+    raise AssertionError(f"no level {level} in {line!r}")
+
+
+def set_item(line, k, text):
+    return line[:15 * k] + text.ljust(15).encode("cp1252") + line[15 * (k + 1):]
+
+
+def lf_ends(data):
+    return data.replace(b"\r\n", b"\n")
+
+
+def lone_cr(data):
+    ls = lines_of(data)
+    return join(ls[:9]) + ls[9] + b"\r" + join(ls[10:])
+
+
+def two_of_one_level(data):
+    ls = lines_of(data)
+    k = item_of_level(ls[0], 1)
+    ls[0] = ls[0][:15 * k] + b"2" + ls[0][15 * k + 1:]
+    return join(ls)
+
+
+def real_word_at_level_0(data):
+    ls = lines_of(data)
+    ls[5] = set_item(ls[5], item_of_level(ls[5], 0), "0house")
+    return join(ls)
+
+
+def ninety_nine_lines(data):
+    return join(lines_of(data)[:99])
+
+
+def long_line(data):
+    ls = lines_of(data)
+    ls[3] += b" "
+    return join(ls)
+
+
+def word_twice(data):
+    ls = lines_of(data)
+    k = item_of_level(ls[0], 3)
+    word = ls[0][15 * k + 1:15 * (k + 1)].decode("cp1252").strip()
+    ls[1] = set_item(ls[1], item_of_level(ls[1], 3), "3" + word)
+    return join(ls)
+
+
+def word_too_long(data):
+    ls = lines_of(data)
+    ls[2] = set_item(ls[2], item_of_level(ls[2], 4), "4abcdefghijklmn")
+    return join(ls)
+
+
+def undefined_byte(data):
+    ls = lines_of(data)
+    ls[7] = ls[7][:2] + b"\x81" + ls[7][3:]
+    return join(ls)
+
+
+CASES = [
+    # (name, change to english5k.txt, text the report must hold)
+    ("LF line ends", lf_ends, "CR LF"),
+    ("a lone CR", lone_cr, "other than CR LF"),
+    ("two items of one level", two_of_one_level, "one of each of 0-5"),
+    ("a real word at level 0", real_word_at_level_0, "control item 'house' is a word"),
+    ("99 lines", ninety_nine_lines, "99 lines"),
+    ("a line of 91 characters", long_line, "91 characters"),
+    ("a word twice", word_twice, "also on line 1"),
+    ("a word of 14 letters", word_too_long, "is not a level digit"),
+    ("a byte outside Windows-1252", undefined_byte, "not Windows-1252"),
+]
+
+
+class CheckerTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def run_checker(self, *args):
+        out = io.StringIO()
+        with redirect_stdout(out):
+            rc = check_wordlists.main([self.dir, *args])
+        return rc, out.getvalue()
+
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def shipped(self, name):
+        with open(os.path.join(RES, name), "rb") as f:
+            return f.read()
+
+    def test_shipped_file_passes(self):
+        self.put("english5k.txt", self.shipped("english5k.txt"))
+        rc, out = self.run_checker("english5k.txt")
+        self.assertEqual(rc, 0, out)
+
+    def test_broken_files_fail(self):
+        good = self.shipped("english5k.txt")
+        for what, change, expected in CASES:
+            with self.subTest(what):
+                self.put("english5k.txt", change(good))
+                rc, out = self.run_checker("english5k.txt")
+                self.assertEqual(rc, 1, out)
+                self.assertIn(expected, out)
+
+    def test_versions_sharing_a_word_fail(self):
+        data = self.shipped("french5k.txt")
+        self.put("french5k.txt", data)
+        self.put("french5Kv.txt", data)
+        rc, out = self.run_checker("french5k.txt", "french5Kv.txt")
+        self.assertEqual(rc, 1)
+        self.assertIn("french5k.txt, french5Kv.txt: both hold", out)
+
+    def test_missing_dictionary_fails(self):
+        self.put("english5k.txt", self.shipped("english5k.txt"))
+        rc, out = self.run_checker("english5k.txt", "--dictionaries", "en=en_US,xx_NOWHERE")
+        self.assertEqual(rc, 1)
+        self.assertIn("xx_NOWHERE is missing", out)
+
+    def test_missing_file_fails(self):
+        rc, out = self.run_checker("svensk5k.txt")
+        self.assertEqual(rc, 1)
+        self.assertIn("cannot read", out)
+
+
+if __name__ == "__main__":
+    RES = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "quorvel_res")
+    unittest.main()

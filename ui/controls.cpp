@@ -1,0 +1,84 @@
+#include "controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quorvel::ui {
+
+namespace {
+
+// Draws a one-pixel frame just inside `r`: top and left edges in `topLeft`, bottom and right
+// edges in `bottomRight`.
+void frame(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
+} // namespace
+
+Panel::Panel(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Panel::setCaption(const QString& caption, Qt::Alignment alignment) {
+    caption_ = caption;
+    alignment_ = alignment;
+    update();
+}
+
+void Panel::setBorder(bool border) {
+    border_ = border;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    QRect r = rect();
+    painter.fillRect(r, colour_);
+    if (border_) {
+        frame(painter, r, colour::black, colour::black);
+        r.adjust(1, 1, -1, -1);
+    }
+    frame(painter, r, colour::highlight, colour::shadow);
+    r.adjust(1, 1, -1, -1);
+    if (!caption_.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(r, static_cast<int>(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine),
+                         caption_);
+    }
+}
+
+Bevel::Bevel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Bevel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    frame(painter, rect(), colour::shadow, colour::highlight);
+}
+
+NameBox::NameBox(QWidget* parent) : QLineEdit(parent) {}
+
+void NameBox::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+}
+
+Button::Button(QWidget* parent) : QPushButton(parent) {}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+} // namespace quorvel::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace quorvel::ui {
+
+// Windows-1252 bytes to text. Every byte has a character; the five bytes the code page leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number.
+[[nodiscard]] QString fromCp1252(std::string_view bytes);
+
+// Text to Windows-1252 bytes; a character the code page cannot hold becomes '?'.
+[[nodiscard]] std::string toCp1252(const QString& text);
+
+} // namespace quorvel::ui

@@ -1,0 +1,46 @@
+#include "gauge.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace quorvel::ui {
+
+namespace {
+constexpr int gaugeMaximum = 20;
+constexpr int percentPerStep = 5;
+} // namespace
+
+int gaugeFill(int value, int innerHeight) {
+    if (innerHeight <= 0) {
+        return 0;
+    }
+    const int clamped = std::clamp(value, 0, gaugeMaximum);
+    return innerHeight * clamped * percentPerStep / 100;
+}
+
+Gauge::Gauge(QColor bar, QColor background, QWidget* parent)
+    : QWidget(parent), bar_(bar), background_(background) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Gauge::setValue(int value) {
+    value = std::clamp(value, 0, gaugeMaximum);
+    if (value == value_) {
+        return;
+    }
+    value_ = value;
+    update();
+}
+
+void Gauge::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QRect outer = rect();
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    painter.fillRect(outer, Qt::black);
+    const int filled = gaugeFill(value_, inner.height());
+    const QRect empty(inner.left(), inner.top(), inner.width(), inner.height() - filled);
+    painter.fillRect(empty, background_);
+    painter.fillRect(QRect(inner.left(), empty.bottom() + 1, inner.width(), filled), bar_);
+}
+
+} // namespace quorvel::ui

@@ -3,6 +3,8 @@
 #include "quorvel/error.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -140,19 +142,29 @@ TEST_F(DataFile, FileHeldByAnotherWriter) {
     EXPECT_EQ(readFile(file), "");
 }
 
-// Two copies of the program finishing at once neither interleave nor lose a line.
-TEST_F(DataFile, ConcurrentWritersKeepWholeLines) {
+struct WritersCase {
+    int processes;
+    int linesEach;
+};
+
+void PrintTo(const WritersCase& c, std::ostream* os) {
+    *os << c.processes << " x " << c.linesEach;
+}
+
+class ConcurrentWriters : public DataFile, public ::testing::WithParamInterface<WritersCase> {};
+
+// Copies of the program finishing at once neither interleave nor lose a line.
+TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
+    const auto [processes, linesEach] = GetParam();
     writeFile(file, "");
-    constexpr int perProcess = 500;
     std::vector<pid_t> children;
-    for (const char who : {'a', 'b'}) {
+    for (int p = 0; p < processes; ++p) {
+        const char who = static_cast<char>('a' + p);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            for (int i = 0; i < perProcess; ++i) {
-                std::string line(60, who);
-                line += " " + std::to_string(i);
+            for (int i = 0; i < linesEach; ++i) {
                 try {
-                    appendResult(file, line);
+                    appendResult(file, std::string(60, who) + " " + std::to_string(i));
                 } catch (...) {
                     ::_exit(1);
                 }
@@ -168,14 +180,46 @@ TEST_F(DataFile, ConcurrentWritersKeepWholeLines) {
     }
     std::istringstream text(readFile(file));
     int count = 0;
-    std::map<char, int> next{{'a', 0}, {'b', 0}};
+    std::map<char, int> next;
     for (std::string line; std::getline(text, line);) {
-        ASSERT_EQ(line.back(), '\r');
+        ASSERT_FALSE(line.empty());
         const char who = line.front();
         ASSERT_EQ(line, std::string(60, who) + " " + std::to_string(next[who]++) + "\r");
         ++count;
     }
-    EXPECT_EQ(count, 2 * perProcess);
+    EXPECT_EQ(count, processes * linesEach);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, ConcurrentWriters,
+                         ::testing::Values(WritersCase{2, 500}, WritersCase{8, 250}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.processes) + "_processes";
+                         });
+
+// A copy killed at any moment while appending leaves only whole lines behind.
+TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
+    writeFile(file, "");
+    const std::string line(200, 'k');
+    std::srand(20261215);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (;;) {
+                appendResult(file, line);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(200 + std::rand() % 3000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    const std::string text = readFile(file);
+    const std::string record = line + "\r\n";
+    ASSERT_GT(text.size(), 0u) << "no writer got a line out before it was killed";
+    ASSERT_EQ(text.size() % record.size(), 0u);
+    for (std::size_t at = 0; at < text.size(); at += record.size()) {
+        ASSERT_EQ(text.compare(at, record.size(), record), 0) << "at byte " << at;
+    }
 }
 
 TEST(FileErrorMessage, MapsSystemErrors) {

@@ -29,12 +29,14 @@ h2 .n { font-weight: normal; color: #5a6472; font-size: 14px; }
 .meta { color: #5a6472; margin: 0 0 18px; }
 section { margin: 0 0 22px; }
 .list .row { display: flex; flex-wrap: wrap; gap: 18px; align-items: flex-start; }
-figure { margin: 0; }
+figure { margin: 0; width: min-content; }
 figcaption { font-size: 12px; color: #5a6472; margin-top: 2px; }
 table { border-collapse: collapse; }
 th, td { padding: 3px 7px; text-align: right; border-bottom: 1px solid var(--line); }
 th { background: var(--soft); font-weight: 600; }
-th:first-child, td.text { text-align: left; }
+th.text, td.text { text-align: left; }
+table.summary { font-size: 13px; }
+table.summary th, table.summary td { padding: 3px 6px; }
 table.summary td:first-child { text-align: left; font-weight: 600; }
 table.candidates { width: 100%; font-size: 12.5px; }
 table.candidates tr.flagged td { background: var(--flag); }
@@ -53,7 +55,11 @@ svg .err { fill: var(--err); }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   section.list { break-inside: avoid; }
-  table.candidates { font-size: 8pt; }
+  .list .row { display: grid; grid-template-columns: auto auto; justify-content: start; }
+  .list .row table.summary { grid-column: 1 / -1; justify-self: start; }
+  table.candidates { font-size: 7.5pt; }
+  table.candidates th, table.candidates td { padding: 2px 3px; }
+  .badge { font-size: 7pt; white-space: normal; }
   thead { display: table-header-group; }
   tr { break-inside: avoid; }
   .legend { break-inside: avoid; }
@@ -72,7 +78,7 @@ struct Chart {
     int width;
     int height;
     int left = 40;
-    int right = 8;
+    int right = 18;
     int top = 16;
     int bottom = 28;
 
@@ -115,7 +121,7 @@ std::string histogram(const std::vector<const Record*>& records) {
     const int step = most <= 5 ? 1 : (most <= 10 ? 2 : (most + 4) / 5);
     const int top = (most + step - 1) / step * step;
 
-    const Chart chart{440, 190};
+    const Chart chart{360, 180};
     std::string svg = svgOpen(chart, "Histogram of adjusted scores");
     for (int tick = 0; tick <= top; tick += step) {
         const double y = chart.y(static_cast<double>(tick) / top);
@@ -157,7 +163,7 @@ std::string profile(const std::vector<const Record*>& records) {
             sums[level] += static_cast<double>(r->result.counts[level]) / itemsPerBand;
         }
     }
-    const Chart chart{330, 190};
+    const Chart chart{260, 180};
     std::string svg = svgOpen(chart, "Mean share of yes answers per band and false-alarm rate");
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = chart.y(pct / 100.0);
@@ -194,7 +200,7 @@ struct Measure {
 std::string summaryTable(const std::vector<const Record*>& records) {
     const std::array<Measure, 6> measures = {
         Measure{"Raw score", 0,
-                [](const Record& r) { return std::optional<double>(r.result.storedRaw); }},
+                [](const Record& r) { return std::optional<double>(r.recomputed.raw); }},
         Measure{"Adjusted score", 0,
                 [](const Record& r) { return std::optional<double>(r.recomputed.adjusted); }},
         Measure{"h \u2212 f", 3,
@@ -212,7 +218,7 @@ std::string summaryTable(const std::vector<const Record*>& records) {
                     return r.indices ? std::optional(r.indices->dPrime) : std::nullopt;
                 }},
     };
-    std::string html = "<table class=\"summary\"><thead><tr><th>Score</th><th>n</th>"
+    std::string html = "<table class=\"summary\"><thead><tr><th class=\"text\">Score</th><th>n</th>"
                        "<th>Mean</th><th>SD</th><th>Min</th><th>Max</th></tr></thead><tbody>";
     for (const Measure& m : measures) {
         std::vector<double> values;
@@ -268,10 +274,13 @@ std::string badges(const Record& r, int maxFalseAlarms) {
 }
 
 std::string candidateTable(std::span<const Record> records, int maxFalseAlarms) {
-    std::string html = "<table class=\"candidates\"><thead><tr><th>#</th><th>Name</th><th>List</th>"
-                       "<th>1k</th><th>2k</th><th>3k</th><th>4k</th><th>5k</th><th>Err</th>"
-                       "<th>Raw</th><th>Adjusted</th><th>h\u2212f</th><th>cfg</th><th>A\u2032</th>"
-                       "<th>d\u2032</th><th>Flags</th><th>Source</th></tr></thead><tbody>";
+    std::string html =
+        "<table class=\"candidates\"><thead><tr><th>#</th><th class=\"text\">Name</th>"
+        "<th class=\"text\">List</th>"
+        "<th>1k</th><th>2k</th><th>3k</th><th>4k</th><th>5k</th><th>Err</th>"
+        "<th>Raw</th><th>Adjusted</th><th>h\u2212f</th><th>cfg</th><th>A\u2032</th>"
+        "<th>d\u2032</th><th class=\"text\">Flags</th><th class=\"text\">Line</th></tr>"
+        "</thead><tbody>";
     int number = 0;
     for (const Record& r : records) {
         ++number;
@@ -293,8 +302,11 @@ std::string candidateTable(std::span<const Record> records, int maxFalseAlarms) 
             html += "<td></td><td></td><td></td><td></td>";
         }
         html += "<td class=\"text\">" + badges(r, maxFalseAlarms) + "</td>";
-        html += "<td class=\"text source\">" + escapeHtml(r.file) + ":" + std::to_string(r.line) +
-                "</td></tr>";
+        const std::size_t slash = r.file.find_last_of("/\\");
+        const std::string shortName =
+            slash == std::string::npos ? r.file : r.file.substr(slash + 1);
+        html += "<td class=\"text source\" title=\"" + attribute(r.file) + "\">" +
+                escapeHtml(shortName) + ":" + std::to_string(r.line) + "</td></tr>";
     }
     html += "</tbody></table>";
     return html;

@@ -1,6 +1,7 @@
 #include "quorvel/linestore.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace quorvel {
 
@@ -19,10 +20,14 @@ void LineStore::put(int index, std::string text) {
 }
 
 void LineStore::swap(int i, int j) {
-    std::string first = get(i);
-    std::string second = get(j);
-    put(i, std::move(second));
-    put(j, std::move(first));
+    const bool iInside = i >= 0 && i < count();
+    const bool jInside = j >= 0 && j < count();
+    if (iInside && jInside) {
+        std::swap(lines_[static_cast<std::size_t>(i)], lines_[static_cast<std::size_t>(j)]);
+    } else if (iInside || jInside) {
+        // The entry past the end reads empty and takes no write.
+        lines_[static_cast<std::size_t>(iInside ? i : j)].clear();
+    }
 }
 
 void LineStore::append(std::string text) {
@@ -35,17 +40,19 @@ LineStore LineStore::fromText(std::string_view text) {
     }
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != '\r' && c != '\n') {
+            continue;
         }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
+        lines.emplace_back(text.substr(start, at - start));
+        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+            ++at;
         }
+        start = at + 1;
+    }
+    if (start < text.size()) {
+        lines.emplace_back(text.substr(start));
     }
     return LineStore(std::move(lines));
 }

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Installs Quorvel into a temporary prefix and checks what a desktop expects of it: the menu
+# entry and the metainfo validate, the launcher opens the program in the user's working
+# folder with the word files there, and the Debian package installs and removes cleanly.
+#   check_install.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+tmp=$(mktemp -d)
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+app=org.murnvale.Quorvel
+
+# Starts a launcher with an empty home, offscreen, and checks the folder it runs the program in.
+check_launcher() {
+    local launcher=$1 home=$2
+    mkdir -p "$home"
+    env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$launcher" &
+    program_pid=$!
+    local work="$home/.local/share/quorvel"
+    for _ in $(seq 1 100); do
+        [ "$(readlink "/proc/$program_pid/cwd" 2>/dev/null)" = "$work" ] && break
+        kill -0 "$program_pid" 2>/dev/null || fail "$launcher exited at once"
+        sleep 0.1
+    done
+    [ "$(readlink "/proc/$program_pid/cwd")" = "$work" ] || fail "program not running in $work"
+    [ "$(readlink -f "/proc/$program_pid/exe")" = "$(readlink -f "$(dirname "$launcher")/quorvel")" ] ||
+        fail "the launcher did not start the program"
+    sleep 1
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
+    for f in english5k.txt french5k.txt french5Kv.txt spanish5K.txt spanish5Kv.txt \
+             port5k.txt port5kv.txt svensk5k.txt; do
+        [ -r "$work/quorvel_res/$f" ] || fail "word file $f not found from $work"
+    done
+    [ ! -e "$work/quorvel_dat.txt" ] || fail "the launcher must not create the data file"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+}
+
+step "install into a temporary prefix"
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/quorvel bin/quorvel-launcher share/applications/$app.desktop \
+         share/metainfo/$app.metainfo.xml share/icons/hicolor/scalable/apps/$app.svg \
+         share/icons/hicolor/48x48/apps/$app.png share/quorvel/quorvel_res/english5k.txt; do
+    [ -e "$prefix/$f" ] || fail "$f is not installed"
+done
+
+step "validate the menu entry and the metainfo"
+desktop-file-validate "$prefix/share/applications/$app.desktop"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app.metainfo.xml"
+
+step "the launcher, with an empty home"
+check_launcher "$prefix/bin/quorvel-launcher" "$tmp/home"
+step "again, now that the folder exists"
+check_launcher "$prefix/bin/quorvel-launcher" "$tmp/home"
+
+step "build the packages"
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >/dev/null
+deb=$(ls "$tmp"/pkg/*.deb)
+tgz=$(ls "$tmp"/pkg/*.tar.gz)
+
+step "the portable archive runs when unpacked"
+mkdir "$tmp/unpacked"
+tar -xzf "$tgz" -C "$tmp/unpacked"
+check_launcher "$(ls "$tmp"/unpacked/*/bin/quorvel-launcher)" "$tmp/home-tgz"
+
+step "the Debian package's contents and dependencies"
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$tmp/contents"
+cat "$tmp/contents"
+for f in /usr/bin/quorvel /usr/bin/quorvel-launcher /usr/share/applications/$app.desktop \
+         /usr/share/metainfo/$app.metainfo.xml /usr/share/quorvel/quorvel_res/svensk5k.txt \
+         /usr/share/icons/hicolor/256x256/apps/$app.png; do
+    grep -qx "$f" "$tmp/contents" || fail "$f missing from the package"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation fonts-noto-core fonts-dejavu-core; do
+    grep -q "\b$d\b" <<<"$depends" || fail "the package does not depend on $d"
+done
+
+step "install and remove the package"
+[ "$(id -u)" -eq 0 ] || fail "installing the package needs root"
+if dpkg-query -W quorvel >/dev/null 2>&1; then
+    fail "a quorvel package is already installed here; remove it first"
+fi
+dpkg -i "$deb"
+dpkg -L quorvel > "$tmp/installed"
+check_launcher /usr/bin/quorvel-launcher "$tmp/home-deb"
+dpkg --purge quorvel
+while read -r path; do
+    if [ -e "$path" ] && [ ! -d "$path" ]; then
+        fail "$path is left behind after removal"
+    fi
+done < "$tmp/installed"
+for d in /usr/share/quorvel /usr/share/doc/quorvel; do
+    [ ! -e "$d" ] || fail "$d is left behind after removal"
+done
+echo "packaging: all checks passed"

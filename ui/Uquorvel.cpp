@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <chrono>
@@ -110,7 +111,6 @@ TForm1::TForm1(Seams seams, QWidget* parent)
     createControls();
     setTabOrderOfControls();
     connectControls();
-    centreOnScreen();
     quit_->setFocus();
 }
 
@@ -337,8 +337,18 @@ void TForm1::connectControls() {
 void TForm1::centreOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        const QSize outer = frameGeometry().size();
+        move(area.left() + (area.width() - outer.width()) / 2,
+             area.top() + (area.height() - outer.height()) / 2);
     }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !shownBefore_) {
+        shownBefore_ = true;
+        centreOnScreen();
+    }
+    QWidget::showEvent(event);
 }
 
 template <typename Step> void TForm1::runStep(Step&& step) {

@@ -64,6 +64,9 @@ public:
     using QWidget::hide;
     using QWidget::setEnabled;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void createControls();
     void setTabOrderOfControls();
@@ -102,6 +105,7 @@ private:
     Ticker& timer_;
     quorvel::TestRun run_;
 
+    bool shownBefore_ = false;
     std::string byeRing_;
     char phaseCode_;
 

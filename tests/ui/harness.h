@@ -1,0 +1,172 @@
+// A window on small word files in a temporary folder, with a clock, a message box and a timer
+// that the test controls.
+#pragma once
+
+#include "Uquorvel.h"
+#include "quorvel/wordfile.h"
+#include "seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QTest {
+template <> inline char* toString(const std::string& bytes) {
+    QByteArray text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            text.append(c);
+        } else {
+            text.append(QByteArray("\\x") + QByteArray::number(b, 16).rightJustified(2, '0'));
+        }
+    }
+    return qstrdup(text.constData());
+}
+} // namespace QTest
+
+namespace harness {
+
+struct Message {
+    QString title;
+    QString text;
+};
+
+class RecordingSink final : public quorvel::ui::MessageSink {
+public:
+    void showError(const QString& title, const QString& message) override {
+        shown.push_back({title, message});
+    }
+    std::vector<Message> shown;
+};
+
+class ManualTicker final : public quorvel::ui::Ticker {
+public:
+    bool start(std::chrono::milliseconds interval, std::function<void()> onTick) override {
+        if (refuse) {
+            return false;
+        }
+        ++starts;
+        this->interval = interval;
+        tick = std::move(onTick);
+        return true;
+    }
+    bool refuse = false;
+    int starts = 0;
+    std::chrono::milliseconds interval{0};
+    std::function<void()> tick;
+};
+
+class FixedClock final : public quorvel::Clock {
+public:
+    [[nodiscard]] unsigned utcMillisecondOfDay() const override { return 45'296'789; }
+};
+
+// A word file of 100 lines, CR LF, each line one item of each level 0 to 5 (a 15-character
+// item: the level digit, a word, blanks). With `itemsPerLine` below 6 the line ends early and
+// the missing items are empty.
+inline QByteArray wordFile(int itemsPerLine = 6) {
+    QByteArray text;
+    for (int line = 0; line < 100; ++line) {
+        for (int level = 0; level < itemsPerLine; ++level) {
+            const QByteArray item = QByteArray::number(level) + "w" + QByteArray::number(line) +
+                                    "l" + QByteArray::number(level);
+            text += item.leftJustified(15, ' ');
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Types `text` into `widget`, one key per character, as a keyboard that has every character.
+inline void type(QWidget* widget, const QString& text) {
+    for (const char32_t ch : text.toUcs4()) {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&ch, 1),
+                            Qt::NoModifier);
+    }
+}
+
+enum class Stage { start, ready, answering, end };
+
+class Window {
+public:
+    // Writes the word file of catalogue entry 0 unless told otherwise.
+    explicit Window(QByteArray english = wordFile()) {
+        QDir(dir.path()).mkpath(QStringLiteral("quorvel_res"));
+        if (!english.isEmpty()) {
+            writeWordFile(0, english);
+        }
+        form = std::make_unique<quorvel::ui::TForm1>(
+            quorvel::ui::FormSeams{&clock, &messages, &timer, dir.path().toStdString()});
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qWarning("window not exposed");
+        }
+    }
+
+    void writeWordFile(int entry, const QByteArray& text) const {
+        const auto path = quorvel::catalogue[static_cast<std::size_t>(entry)].path;
+        QFile file(
+            dir.filePath(QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size()))));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+
+    [[nodiscard]] QString dataFile() const {
+        return dir.filePath(QStringLiteral("quorvel_dat.txt"));
+    }
+
+    void createDataFile(const QByteArray& content = {}) const {
+        QFile file(dataFile());
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+    }
+
+    [[nodiscard]] QByteArray dataFileContent() const {
+        QFile file(dataFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
+    template <typename T = QWidget> [[nodiscard]] T* control(const char* name) const {
+        T* found = form->findChild<T*>(QLatin1String(name));
+        if (!found) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+
+    void click(const char* name) const { QTest::mouseClick(control(name), Qt::LeftButton); }
+
+    [[nodiscard]] const quorvel::TestState& state() const { return form->testRun().state(); }
+
+    // Clicks on to a stage of the test, answering with `answer`.
+    void advanceTo(Stage stage, const char* answer = "YES") const {
+        if (stage == Stage::start) {
+            return;
+        }
+        click("idok");
+        if (stage == Stage::ready) {
+            return;
+        }
+        click("nextwd");
+        if (stage == Stage::answering) {
+            return;
+        }
+        for (int i = 0; i < 120; ++i) {
+            click(answer);
+        }
+    }
+
+    QTemporaryDir dir;
+    FixedClock clock;
+    RecordingSink messages;
+    ManualTicker timer;
+    std::unique_ptr<quorvel::ui::TForm1> form;
+};
+
+} // namespace harness

@@ -1,0 +1,149 @@
+// The window's pure helpers: text conversion, gauge arithmetic, the error box's title and text.
+#include "cp1252.h"
+#include "gauge.h"
+#include "seams.h"
+
+#include <QTest>
+#include <string>
+
+using namespace quorvel::ui;
+
+Q_DECLARE_METATYPE(std::string)
+
+class UnitsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cp1252BothWays_data();
+    void cp1252BothWays();
+    void everyByteSurvivesTheRoundTrip();
+    void charactersOutsideTheCodePageBecomeQuestionMarks_data();
+    void charactersOutsideTheCodePageBecomeQuestionMarks();
+    void gaugeFill_data();
+    void gaugeFill();
+    void messageTitle_data();
+    void messageTitle();
+    void fullStop_data();
+    void fullStop();
+};
+
+void UnitsTest::cp1252BothWays_data() {
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << std::string("Zembrovik") << QStringLiteral("Zembrovik");
+    QTest::newRow("latin-1 range") << std::string("Fran\xE7"
+                                                  "ais 5K")
+                                   << QStringLiteral("Fran\u00E7ais 5K");
+    QTest::newRow("euro") << std::string("\x80") << QStringLiteral("\u20AC");
+    QTest::newRow("oe ligature") << std::string("\x9C") << QStringLiteral("\u0153");
+    QTest::newRow("quotes and dashes") << std::string("\x91\x92\x93\x94\x96\x97")
+                                       << QStringLiteral("\u2018\u2019\u201C\u201D\u2013\u2014");
+    QTest::newRow("Y diaeresis, trade mark")
+        << std::string("\x9F\x99") << QStringLiteral("\u0178\u2122");
+    QTest::newRow("undefined bytes")
+        << std::string("\x81\x8D\x8F\x90\x9D") << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("top of the page") << std::string("\xA0\xFF") << QStringLiteral("\u00A0\u00FF");
+    QTest::newRow("empty") << std::string() << QString();
+}
+
+void UnitsTest::cp1252BothWays() {
+    QFETCH(std::string, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(fromCp1252(bytes), text);
+    QCOMPARE(toCp1252(text), bytes);
+}
+
+void UnitsTest::everyByteSurvivesTheRoundTrip() {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    const QString text = fromCp1252(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(toCp1252(text), all);
+}
+
+void UnitsTest::charactersOutsideTheCodePageBecomeQuestionMarks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::string>("bytes");
+    QTest::newRow("greek") << QStringLiteral("\u03B1\u03B2") << std::string("??");
+    QTest::newRow("C1 control with a character of its own")
+        << QStringLiteral("\u0080") << std::string("?");
+    QTest::newRow("outside the BMP, one mark per character")
+        << QString::fromUcs4(U"a\U0001F600b") << std::string("a?b");
+    QTest::newRow("mixed") << QStringLiteral("Zo\u00EB\u4E2D\u20AC") << std::string("Zo\xEB?\x80");
+}
+
+void UnitsTest::charactersOutsideTheCodePageBecomeQuestionMarks() {
+    QFETCH(QString, text);
+    QFETCH(std::string, bytes);
+    QCOMPARE(toCp1252(text), bytes);
+}
+
+void UnitsTest::gaugeFill_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("innerHeight");
+    QTest::addColumn<int>("rows");
+    // The gauges of the window are 233 high, 231 inside the border.
+    QTest::newRow("empty") << 0 << 231 << 0;
+    QTest::newRow("one, rounded down") << 1 << 231 << 11;   // 11.55
+    QTest::newRow("seven, rounded down") << 7 << 231 << 80; // 80.85
+    QTest::newRow("half") << 10 << 231 << 115;              // 115.5
+    QTest::newRow("nineteen") << 19 << 231 << 219;          // 219.45
+    QTest::newRow("full") << 20 << 231 << 231;
+    QTest::newRow("above the top") << 25 << 231 << 231;
+    QTest::newRow("below the bottom") << -3 << 231 << 0;
+    QTest::newRow("exact") << 4 << 100 << 20;
+    QTest::newRow("no inside") << 20 << 0 << 0;
+}
+
+void UnitsTest::gaugeFill() {
+    QFETCH(int, value);
+    QFETCH(int, innerHeight);
+    QFETCH(int, rows);
+    QCOMPARE(quorvel::ui::gaugeFill(value, innerHeight), rows);
+}
+
+void UnitsTest::messageTitle_data() {
+    QTest::addColumn<QString>("programFile");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/quorvel") << QStringLiteral("Quorvel");
+    QTest::newRow("upper case with extension")
+        << QStringLiteral("C:/apps/VOCAB.EXE") << QStringLiteral("Vocab");
+    QTest::newRow("cut at the first dot")
+        << QStringLiteral("/opt/Quorvel.v2.bin") << QStringLiteral("Quorvel");
+    QTest::newRow("mixed case") << QStringLiteral("qUoRvEl") << QStringLiteral("Quorvel");
+    QTest::newRow("dot in the folder only")
+        << QStringLiteral("/home/a.b/quorvel") << QStringLiteral("Quorvel");
+    QTest::newRow("nothing before the dot") << QStringLiteral("/x/.hidden") << QString();
+}
+
+void UnitsTest::messageTitle() {
+    QFETCH(QString, programFile);
+    QFETCH(QString, title);
+    QCOMPARE(quorvel::ui::messageTitle(programFile), title);
+}
+
+void UnitsTest::fullStop_data() {
+    QTest::addColumn<std::string>("message");
+    QTest::addColumn<std::string>("shown");
+    QTest::newRow("letter") << std::string("Cannot open file quorvel_res/english5k.txt")
+                            << std::string("Cannot open file quorvel_res/english5k.txt.");
+    QTest::newRow("digit") << std::string("I/O error 28") << std::string("I/O error 28.");
+    QTest::newRow("empty") << std::string() << std::string();
+    QTest::newRow("already a full stop") << std::string("Done.") << std::string("Done.");
+    QTest::newRow("quote, below the dot") << std::string("'x'") << std::string("'x'");
+    QTest::newRow("blank") << std::string("end ") << std::string("end ");
+    QTest::newRow("hyphen, just below") << std::string("a-") << std::string("a-");
+    QTest::newRow("slash, just above") << std::string("a/") << std::string("a/.");
+    QTest::newRow("byte above 0x7F") << std::string("caf\xE9") << std::string("caf\xE9.");
+}
+
+void UnitsTest::fullStop() {
+    QFETCH(std::string, message);
+    QFETCH(std::string, shown);
+    QCOMPARE(withFullStop(message), shown);
+}
+
+QTEST_MAIN(UnitsTest)
+#include "units_test.moc"

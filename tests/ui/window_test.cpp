@@ -1,0 +1,590 @@
+// The main window driven through its controls: layout, a whole test by mouse, errors, the end
+// animation and what the candidate sees.
+#include "gauge.h"
+#include "harness.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QSpinBox>
+#include <map>
+
+using harness::Stage;
+using harness::Window;
+
+Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+constexpr std::array<Stage, 4> stages{Stage::start, Stage::ready, Stage::answering, Stage::end};
+
+// The characters that show a text of symbol-font codes: the codes themselves where the symbol
+// font is installed, else their Unicode equivalents.
+QString glyphText(std::string_view codes) {
+    static const std::map<unsigned char, char32_t> unicode{
+        {0x4A, 0x263A}, {0x4C, 0x2639}, {0xC3, 0x2BB0}, {0xC6, 0x2BB3},
+        {0xC7, 0x2BB4}, {0xCA, 0x2BB7}, {0xF0, 0x21E8}, {0xF1, 0x21E7},
+        {0xF2, 0x21E9}, {0xF3, 0x2B04}, {0xF4, 0x21F3}};
+    const bool symbolFont = QFontDatabase::families().contains(QStringLiteral("Wingdings"));
+    QString text;
+    for (const char c : codes) {
+        const auto code = static_cast<unsigned char>(c);
+        const char32_t ch = symbolFont ? code : unicode.at(code);
+        text += QString::fromUcs4(&ch, 1);
+    }
+    return text;
+}
+
+QString shownText(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return {};
+}
+
+bool sameColour(QRgb pixel, const QColor& colour) {
+    return QColor(pixel).rgb() == colour.rgb();
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowFrame();
+    void layout_data();
+    void layout();
+    void stackingAndTabOrder();
+    void keyboardOnTheFocusedQuitButton_data();
+    void keyboardOnTheFocusedQuitButton();
+    void fonts_data();
+    void fonts();
+    void glyphsAreInTheFontThatDrawsThem();
+    void accessibleNamesAndTooltips();
+
+    void wholeTest_data();
+    void wholeTest();
+    void nameBoxClick();
+    void missingWordFileThenRetry();
+    void yesOnEmptyItemThenNo();
+    void unwritableDataFileIsReported();
+    void noTimerLeftStopsTheEnd();
+    void phaseSignThroughATestAndTheEndAnimation();
+    void pixels();
+};
+
+void WindowTest::windowFrame() {
+    Window w;
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Quorvel v 2.05"));
+    QCOMPARE(w.form->size(), QSize(646, 384));
+    QCOMPARE(w.form->minimumSize(), QSize(646, 384));
+    QCOMPARE(w.form->maximumSize(), QSize(646, 384));
+    const Qt::WindowFlags flags = w.form->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.form->windowIcon().isNull());
+    QCOMPARE(w.form->palette().color(QPalette::Window), QColor(0, 0, 128));
+
+    const QRect screen = w.form->screen()->availableGeometry();
+    const QRect frame = w.form->frameGeometry();
+    QVERIFY(qAbs(frame.left() - (screen.right() - frame.right())) <= 1);
+    QVERIFY(qAbs(frame.top() - (screen.bottom() - frame.bottom())) <= 1);
+
+    QCOMPARE(w.control<QLabel>("Image2")->pixmap().size(), QSize(92, 20));
+}
+
+// Every control of the window: its parent, its place and size in the parent's client area, and
+// whether it is visible and enabled at the four stages start, ready, answering and end.
+void WindowTest::layout_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("visible");
+    QTest::addColumn<QString>("enabled");
+
+    const auto row = [](const char* name, const char* parent, QRect geometry,
+                        const char* visible = "1111", const char* enabled = "1111") {
+        QTest::newRow(name) << QString::fromLatin1(parent) << geometry
+                            << QString::fromLatin1(visible) << QString::fromLatin1(enabled);
+    };
+    row("Header", "Form1", {8, 8, 633, 41});
+    row("Panel1", "Form1", {8, 56, 633, 297});
+    row("footer", "Form1", {8, 360, 633, 17});
+    row("version", "Header", {72, 8, 25, 18});
+    row("Image2", "Header", {528, 16, 97, 25});
+    row("score", "Panel1", {24, 96, 409, 105});
+    row("Label7", "Panel1", {144, 120, 69, 30});
+    row("Label8", "Panel1", {144, 152, 69, 30});
+    row("Label10", "Panel1", {160, 24, 16, 21});
+    row("Bevel1", "Panel1", {16, 224, 65, 65});
+    row("phase", "Panel1", {24, 232, 44, 53});
+    row("adjscore", "Panel1", {216, 152, 75, 33});
+    row("rawscore", "Panel1", {216, 112, 75, 33});
+    row("quit", "Panel1", {368, 264, 73, 25});
+    row("display", "Panel1", {464, 24, 161, 265});
+    row("id", "Panel1", {16, 24, 137, 20}, "1111", "1000");
+    row("idok", "Panel1", {368, 24, 75, 22}, "1111", "1000");
+    row("Panel2", "Panel1", {16, 56, 425, 161}, "1110");
+    row("wdfiles", "Panel1", {232, 24, 129, 22}, "1111", "1000");
+    row("code", "Panel1", {176, 24, 49, 23}, "1111", "1000");
+    row("lv1", "display", {8, 8, 17, 233});
+    row("lv2", "display", {32, 8, 17, 233});
+    row("lv3", "display", {56, 8, 17, 233});
+    row("lv4", "display", {80, 8, 17, 233});
+    row("lv5", "display", {104, 8, 17, 233});
+    row("lv0", "display", {136, 8, 17, 233});
+    row("Label5", "display", {8, 248, 144, 14});
+    row("Bevel2", "Panel2", {16, 24, 393, 57}, "1110");
+    row("tword", "Panel2", {24, 32, 377, 41}, "1110");
+    row("YES", "Panel2", {16, 96, 137, 49}, "1110", "0011");
+    row("nextwd", "Panel2", {160, 96, 113, 49}, "1100", "0111");
+    row("NO", "Panel2", {280, 96, 129, 49}, "1110", "0011");
+}
+
+void WindowTest::layout() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, visible);
+    QFETCH(QString, enabled);
+    // Panel1's client area lies inside its one-pixel border.
+    const QRect expected = parent == QLatin1String("Panel1") ? geometry.translated(1, 1) : geometry;
+
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        Window w;
+        w.advanceTo(stages[i]);
+        const auto* control = w.control(QTest::currentDataTag());
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QCOMPARE(control->geometry(), expected);
+        QCOMPARE(control->isVisibleTo(w.form.get()), visible[i] == QLatin1Char('1'));
+        QCOMPARE(control->isEnabled(), enabled[i] == QLatin1Char('1'));
+    }
+}
+
+namespace {
+
+// The named control that holds the keyboard focus (the focus may sit on an inner part).
+QString focusedControl(const QWidget* form) {
+    for (QWidget* w = QApplication::focusWidget(); w && w != form; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
+            return w->objectName();
+        }
+    }
+    return {};
+}
+
+QStringList childWidgetNames(const QWidget* parent) {
+    QStringList names;
+    for (const QObject* child : parent->children()) {
+        if (child->isWidgetType() && !child->objectName().startsWith(QLatin1String("qt_"))) {
+            names << child->objectName();
+        }
+    }
+    return names;
+}
+
+QStringList tabWalk(Window& w, int steps) {
+    QStringList walk{focusedControl(w.form.get())};
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walk << focusedControl(w.form.get());
+    }
+    return walk;
+}
+
+} // namespace
+
+void WindowTest::stackingAndTabOrder() {
+    Window w;
+    // Later controls lie above earlier ones; frames and labels come first, so lie beneath.
+    QCOMPARE(childWidgetNames(w.form.get()), QStringList({"Header", "Panel1", "footer"}));
+    QCOMPARE(
+        childWidgetNames(w.control("Panel1")),
+        QStringList({"score", "Label7", "Label8", "Label10", "Bevel1", "phase", "adjscore",
+                     "rawscore", "quit", "display", "id", "idok", "Panel2", "wdfiles", "code"}));
+    QCOMPARE(childWidgetNames(w.control("Panel2")),
+             QStringList({"Bevel2", "tword", "YES", "nextwd", "NO"}));
+
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("quit"));
+    // Disabled controls are passed over.
+    QCOMPARE(tabWalk(w, 7), QStringList({"quit", "id", "idok", "rawscore", "adjscore", "wdfiles",
+                                         "code", "quit"}));
+    w.advanceTo(Stage::answering);
+    w.control("quit")->setFocus();
+    QCOMPARE(tabWalk(w, 5), QStringList({"quit", "YES", "NO", "rawscore", "adjscore", "quit"}));
+}
+
+void WindowTest::keyboardOnTheFocusedQuitButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void WindowTest::keyboardOnTheFocusedQuitButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Window w;
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QCOMPARE(QApplication::focusWidget(), w.control("quit"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!w.form->isVisible());
+}
+
+void WindowTest::fonts_data() {
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("symbols");
+    const auto row = [](const char* name, int pixels, bool symbols = false) {
+        QTest::newRow(name) << pixels << symbols;
+    };
+    row("Header", 19);
+    row("footer", 11);
+    row("version", 11);
+    row("Label5", 11);
+    row("id", 11);
+    row("wdfiles", 11);
+    row("code", 11);
+    row("rawscore", 19);
+    row("adjscore", 19);
+    row("tword", 29);
+    row("Label7", 27, true);
+    row("Label8", 27, true);
+    row("Label10", 19, true);
+    row("phase", 48, true);
+    row("quit", 24, true);
+    row("idok", 16, true);
+    row("YES", 32, true);
+    row("nextwd", 32, true);
+    row("NO", 32, true);
+}
+
+void WindowTest::fonts() {
+    QFETCH(int, pixelSize);
+    QFETCH(bool, symbols);
+    Window w;
+    const QFont font = w.control(QTest::currentDataTag())->font();
+    const QFontInfo used(font);
+    QCOMPARE(used.pixelSize(), pixelSize);
+    QVERIFY(used.bold());
+    if (!symbols) {
+        // Arial, or the free font with its metrics.
+        QVERIFY2(used.family() == QLatin1String("Arial") ||
+                     used.family() == QLatin1String("Liberation Sans"),
+                 qPrintable(used.family()));
+    }
+}
+
+void WindowTest::glyphsAreInTheFontThatDrawsThem() {
+    Window w;
+    const auto check = [](QWidget* widget, std::string_view codes) {
+        const QString text = shownText(widget);
+        QCOMPARE(text, glyphText(codes));
+        const QFont font = widget->font();
+        const QRawFont raw = QRawFont::fromFont(font);
+        QVERIFY2(raw.isValid(), qPrintable(widget->objectName()));
+        QCOMPARE(raw.familyName(), QFontInfo(font).family());
+        const QFontMetrics metrics(font);
+        for (const char32_t ch : text.toUcs4()) {
+            const QString what = widget->objectName() + QLatin1String(" U+") +
+                                 QString::number(ch, 16) + QLatin1String(" in ") + raw.familyName();
+            QVERIFY2(raw.supportsCharacter(ch), qPrintable(what));
+            QVERIFY2(metrics.inFontUcs4(ch), qPrintable(what));
+        }
+    };
+    const std::vector<std::pair<const char*, std::string_view>> fixed{
+        {"Label7", "\xF1\xF1\xF1"}, {"Label8", "\xF2\xF2\xF2"},
+        {"Label10", "\xF4"},        {"quit", "\xCA"},
+        {"idok", "\xC3"},           {"YES", "\x4A"},
+        {"nextwd", "\xF0"},         {"NO", "\x4C"},
+        {"phase", "\xC3"}};
+    for (const auto& [name, codes] : fixed) {
+        check(w.control(name), codes);
+    }
+    // Every sign the phase label can show: the stages and the frames of the end animation.
+    for (const char* code : {"\xF0", "\xF3", "\xC3", "\xC7", "\xC6", "\xCA"}) {
+        w.form->setText(quorvel::Caption::phase, code);
+        check(w.control("phase"), code);
+    }
+}
+
+void WindowTest::accessibleNamesAndTooltips() {
+    Window w;
+    const std::vector<std::pair<const char*, const char*>> names{
+        {"YES", "Yes"},   {"NO", "No"},       {"nextwd", "Next word"}, {"idok", "Start"},
+        {"quit", "Quit"}, {"phase", "Phase"}, {"lv1", "1k"},           {"lv2", "2k"},
+        {"lv3", "3k"},    {"lv4", "4k"},      {"lv5", "5k"},           {"lv0", "Err"}};
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w.control(control));
+        QVERIFY2(access, control);
+        QCOMPARE(access->text(QAccessible::Name), QString::fromLatin1(name));
+    }
+    for (const QWidget* widget : w.form->findChildren<QWidget*>()) {
+        const QString expected = widget->objectName() == QLatin1String("quit") ? "quit" : "";
+        QVERIFY2(widget->toolTip() == expected, qPrintable(widget->objectName()));
+    }
+}
+
+void WindowTest::wholeTest_data() {
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("typed"); // null: the name box is left alone
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("dataFile");
+    QTest::addColumn<QList<int>>("gauges"); // lv0 to lv5
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("adjusted");
+    QTest::addColumn<QByteArray>("written");
+
+    const QList<int> full{20, 20, 20, 20, 20, 20};
+    const QList<int> none{0, 0, 0, 0, 0, 0};
+    QTest::newRow("all yes, typed name")
+        << 0 << QStringLiteral("Zo\u00EB\u20AC") << "YES" << true << full << "5000"
+        << "0"
+        << QByteArray("Zo\xEB\x80 : 5000: 0: English 5K "
+                      "20 20 20 20 20: 20 \r\n");
+    QTest::newRow("all no, name as it starts") << 0 << QString() << "NO" << true << none << "0"
+                                               << "0"
+                                               << QByteArray("Zembrovik: 0: 0: English 5K "
+                                                             "0 0 0 0 0: 0 \r\n");
+    QTest::newRow("list with a cedilla, name box clicked")
+        << 1 << QStringLiteral("") << "NO" << true << none << "0"
+        << "0"
+        << QByteArray(" : 0: 0: Fran\xE7"
+                      "ais 5K 0 0 0 0 0: 0 \r\n");
+    QTest::newRow("no data file") << 0 << QString() << "YES" << false << full << "5000"
+                                  << "0" << QByteArray("<none>");
+}
+
+void WindowTest::wholeTest() {
+    QFETCH(int, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, dataFile);
+    QFETCH(QList<int>, gauges);
+    QFETCH(QString, raw);
+    QFETCH(QString, adjusted);
+    QFETCH(QByteArray, written);
+
+    Window w;
+    w.writeWordFile(list, harness::wordFile());
+    if (dataFile) {
+        w.createDataFile();
+    }
+    if (!typed.isNull()) {
+        w.click("id");
+        harness::type(w.control("id"), typed);
+    }
+    w.control<QComboBox>("wdfiles")->setCurrentIndex(list);
+    w.advanceTo(Stage::end, answer.toLatin1().constData());
+
+    QVERIFY(w.messages.shown.empty());
+    QCOMPARE(w.state().nextwd, 121);
+    QVERIFY(!w.control("Panel2")->isVisible());
+    QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), raw);
+    QCOMPARE(w.control<QAbstractButton>("adjscore")->text(), adjusted);
+    for (int level = 0; level < 6; ++level) {
+        const QByteArray name = "lv" + QByteArray::number(level);
+        QCOMPARE(w.control<quorvel::ui::Gauge>(name.constData())->value(), gauges[level]);
+    }
+    QCOMPARE(w.dataFileContent(), written);
+    QCOMPARE(w.timer.starts, 1);
+    QCOMPARE(w.timer.interval, std::chrono::milliseconds(500));
+}
+
+void WindowTest::nameBoxClick() {
+    Window w;
+    auto* id = w.control<QLineEdit>("id");
+    QCOMPARE(id->text(), QStringLiteral("Zembrovik"));
+    w.click("id");
+    QCOMPARE(id->text(), QStringLiteral(" "));
+    QCOMPARE(id->cursorPosition(), 0);
+    QTest::keyClicks(id, QStringLiteral("Ann"));
+    QCOMPARE(id->text(), QStringLiteral("Ann "));
+    w.click("id");
+    QCOMPARE(id->text(), QStringLiteral(" "));
+    harness::type(id, QStringLiteral("Bo\u03A9"));
+    QCOMPARE(w.form->idText(), std::string("Bo? "));
+
+    w.advanceTo(Stage::ready);
+    w.click("id");
+    QCOMPARE(id->text(), QStringLiteral("Bo\u03A9 "));
+}
+
+void WindowTest::missingWordFileThenRetry() {
+    Window w;
+    auto* list = w.control<QComboBox>("wdfiles");
+    list->setCurrentIndex(3);
+    w.click("idok");
+
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QCOMPARE(w.messages.shown[0].title, QStringLiteral("Quorvel_ui_window_test"));
+    QCOMPARE(w.messages.shown[0].text,
+             QStringLiteral("Cannot open file quorvel_res/spanish5K.txt."));
+    for (const char* control : {"id", "wdfiles", "code", "idok"}) {
+        QVERIFY2(w.control(control)->isEnabled(), control);
+    }
+    QVERIFY(!w.control("nextwd")->isEnabled());
+    QCOMPARE(w.form->phaseCode(), '\xC3');
+
+    list->setCurrentIndex(0);
+    w.click("idok");
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QVERIFY(w.control("nextwd")->isEnabled());
+    QVERIFY(!w.control("idok")->isEnabled());
+    QCOMPARE(w.form->phaseCode(), '\xF0');
+    QCOMPARE(w.state().Header, std::string("English 5K"));
+}
+
+void WindowTest::yesOnEmptyItemThenNo() {
+    Window w(harness::wordFile(5)); // every set has one empty item
+    w.advanceTo(Stage::answering);
+    for (int i = 0; i < 6 && !w.state().twordMark.empty(); ++i) {
+        w.click("NO");
+    }
+    QVERIFY(w.state().twordMark.empty());
+    const int shown = w.state().nextwd;
+    const quorvel::Counts counts = w.state().lv;
+
+    w.click("YES");
+    w.click("YES");
+    QCOMPARE(w.messages.shown.size(), std::size_t{2});
+    QCOMPARE(w.messages.shown[1].text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(w.state().nextwd, shown);
+    QCOMPARE(w.state().lv, counts);
+    QCOMPARE(w.control<QLabel>("tword")->text(), QString());
+
+    w.click("NO");
+    QCOMPARE(w.messages.shown.size(), std::size_t{2});
+    QCOMPARE(w.state().nextwd, shown + 1);
+    QVERIFY(w.control("YES")->isEnabled());
+}
+
+void WindowTest::unwritableDataFileIsReported() {
+    Window w;
+    // A data file that no one, root included, can write to: the disk is full.
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), w.dataFile()));
+    w.advanceTo(Stage::end);
+
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QCOMPARE(w.messages.shown[0].text, QStringLiteral("I/O error 28."));
+    // The scores are on show and the animation runs all the same.
+    QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), QStringLiteral("5000"));
+    QVERIFY(!w.control("Panel2")->isVisible());
+    QCOMPARE(w.timer.starts, 1);
+}
+
+void WindowTest::noTimerLeftStopsTheEnd() {
+    Window w;
+    w.createDataFile();
+    w.timer.refuse = true;
+    w.advanceTo(Stage::end);
+
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QCOMPARE(w.messages.shown[0].text, QStringLiteral("Not enough timers available."));
+    QVERIFY(w.control("Panel2")->isVisible());
+    QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), QString());
+    QCOMPARE(w.dataFileContent(), QByteArray());
+}
+
+void WindowTest::phaseSignThroughATestAndTheEndAnimation() {
+    Window w;
+    auto* phase = w.control<QLabel>("phase");
+    const auto shows = [&](const char* code) {
+        return w.form->phaseCode() == code[0] && phase->text() == glyphText(code);
+    };
+    QVERIFY(shows("\xC3"));
+    w.click("idok");
+    QVERIFY(shows("\xF0"));
+    w.click("nextwd");
+    QVERIFY(shows("\xF3"));
+    for (int i = 0; i < 120; ++i) {
+        w.click("NO");
+    }
+    QCOMPARE(w.timer.starts, 1);
+    QCOMPARE(w.timer.interval, std::chrono::milliseconds(500));
+    QVERIFY(shows("\xF3")); // until the first tick
+
+    for (const char* frame : {"\xC3", "\xC7", "\xC6", "\xCA", "\xC3", "\xC7"}) {
+        w.timer.tick();
+        QVERIFY2(shows(frame), qPrintable(QString::number(uchar(frame[0]), 16)));
+    }
+
+    // The score buttons take clicks but do nothing.
+    w.click("rawscore");
+    w.click("adjscore");
+    QVERIFY(w.messages.shown.empty());
+    QCOMPARE(w.state().nextwd, 121);
+    QVERIFY(w.form->isVisible());
+}
+
+void WindowTest::pixels() {
+    Window w;
+    QWidget* form = w.form.get();
+    const auto pixel = [form](const QImage& image, QWidget* control, QPoint at) {
+        return image.pixel(control->mapTo(form, at));
+    };
+    const quorvel::ui::Gauge* lv1 = w.control<quorvel::ui::Gauge>("lv1");
+    auto* lv1w = w.control("lv1");
+    auto* lv0w = w.control("lv0");
+    const int bottom = lv1->height() - 2; // last row inside the border
+    const auto blackPixelsIn = [&](const QImage& image, QWidget* control) {
+        int black = 0;
+        for (int y = 0; y < control->height(); ++y) {
+            for (int x = 0; x < control->width(); ++x) {
+                const QColor c(pixel(image, control, {x, y}));
+                black += c.red() < 48 && c.green() < 48 && c.blue() < 48 ? 1 : 0;
+            }
+        }
+        return black;
+    };
+
+    QImage image = form->grab().toImage();
+    QVERIFY(sameColour(image.pixel(2, 2), QColor(0, 0, 128)));
+    QVERIFY(sameColour(image.pixel(320, 52), QColor(0, 0, 128)));
+    QVERIFY(sameColour(pixel(image, w.control("display"), {3, 3}), QColor(255, 255, 0)));
+    QVERIFY(sameColour(pixel(image, w.control("phase"), {1, 1}), QColor(255, 255, 0)));
+    QVERIFY(sameColour(pixel(image, w.control("tword"), {1, 1}), QColor(0, 0, 128)));
+    QVERIFY(sameColour(pixel(image, lv1w, {0, 0}), Qt::black));
+    QVERIFY(sameColour(pixel(image, lv1w, {8, bottom}), QColor(192, 192, 192)));
+    // Covered by the word panel: the score frame and the arrow rows.
+    QVERIFY(sameColour(pixel(image, w.control("score"), {5, 0}), QColor(192, 192, 192)));
+    QCOMPARE(blackPixelsIn(image, w.control("Label7")), 0);
+
+    // After the first set every gauge stands at 1: 11 of its 231 inner rows.
+    w.advanceTo(Stage::answering);
+    for (int i = 0; i < 6; ++i) {
+        w.click("YES");
+    }
+    image = form->grab().toImage();
+    QVERIFY(sameColour(pixel(image, lv1w, {8, bottom}), QColor(0, 0, 128)));
+    QVERIFY(sameColour(pixel(image, lv1w, {8, bottom - 10}), QColor(0, 0, 128)));
+    QVERIFY(sameColour(pixel(image, lv1w, {8, bottom - 11}), QColor(192, 192, 192)));
+    QVERIFY(sameColour(pixel(image, lv0w, {8, bottom}), Qt::black));
+    QVERIFY(sameColour(pixel(image, lv0w, {8, bottom - 11}), QColor(192, 192, 192)));
+
+    // At the end the word panel is gone and the score area shows.
+    for (int i = 6; i < 120; ++i) {
+        w.click("YES");
+    }
+    image = form->grab().toImage();
+    QVERIFY(sameColour(pixel(image, w.control("score"), {5, 0}), QColor(128, 128, 128)));
+    QVERIFY(blackPixelsIn(image, w.control("Label7")) > 20);
+    QVERIFY(sameColour(pixel(image, lv1w, {8, 1}), QColor(0, 0, 128)));
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

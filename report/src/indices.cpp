@@ -27,7 +27,7 @@ double inverseNormal(double p) {
         }
         return std::nan("");
     }
-    // P. J. Acklam's rational approximations for the central region and the two tails
+    // P. J. Acklam's rational approximations for the central region and the lower tail
     // (relative error below 1.15e-9) ...
     static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
                                    -2.759285104469687e+02, 1.383577518672690e+02,
@@ -41,22 +41,22 @@ double inverseNormal(double p) {
     static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
                                    2.445134137142996e+00, 3.754408661907416e+00};
     constexpr double low = 0.02425;
-    constexpr double high = 1.0 - low;
 
+    // 1 - p is exact for p above one half, and the lower half is where Phi(x) - p below can be
+    // computed without cancellation.
+    if (p > 0.5) {
+        return -inverseNormal(1.0 - p);
+    }
     double x = 0;
     if (p < low) {
         const double q = std::sqrt(-2.0 * std::log(p));
         x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
             ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
-    } else if (p <= high) {
+    } else {
         const double q = p - 0.5;
         const double r = q * q;
         x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
             (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
-    } else {
-        const double q = std::sqrt(-2.0 * std::log1p(-p));
-        x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-            ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
     }
     // ... then one step of Halley's method on Phi(x) - p, which brings it to full precision.
     const double e = 0.5 * std::erfc(-x / std::numbers::sqrt2) - p;

@@ -1,0 +1,216 @@
+#include "quorvel/report/cli.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+
+using namespace quorvel::report;
+namespace fs = std::filesystem;
+
+// --- Options ---
+
+struct ArgsCase {
+    const char* label;
+    std::vector<std::string> args;
+    bool usageError;
+    std::function<void(const Options&)> check = [](const Options&) {};
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ParseArguments : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ParseArguments, Options) {
+    const auto parsed = parseArguments(GetParam().args);
+    ASSERT_EQ(std::holds_alternative<UsageError>(parsed), GetParam().usageError);
+    if (const auto* options = std::get_if<Options>(&parsed)) {
+        GetParam().check(*options);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseArguments,
+    ::testing::Values(
+        ArgsCase{"csv_by_default",
+                 {"a.txt", "b.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_TRUE(o.csv);
+                     EXPECT_FALSE(o.csvPath);
+                     EXPECT_FALSE(o.htmlPath);
+                     EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.txt", "b.txt"}));
+                     EXPECT_EQ(o.maxFalseAlarms, 5);
+                     EXPECT_EQ(o.csvOptions.delimiter, ',');
+                     EXPECT_TRUE(o.csvOptions.byteOrderMark);
+                 }},
+        ArgsCase{"html_only",
+                 {"--html", "r.html", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_FALSE(o.csv);
+                     EXPECT_EQ(o.htmlPath, "r.html");
+                 }},
+        ArgsCase{"html_and_csv",
+                 {"--csv", "--html=r.html", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_TRUE(o.csv);
+                     EXPECT_EQ(o.htmlPath, "r.html");
+                 }},
+        ArgsCase{"output_implies_csv",
+                 {"--html", "r.html", "-o", "t.csv", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_TRUE(o.csv);
+                     EXPECT_EQ(o.csvPath, "t.csv");
+                 }},
+        ArgsCase{"threshold",
+                 {"--max-false-alarms", "3", "a.txt"},
+                 false,
+                 [](const Options& o) { EXPECT_EQ(o.maxFalseAlarms, 3); }},
+        ArgsCase{"decimal_comma_takes_semicolons",
+                 {"--decimal-comma", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_EQ(o.csvOptions.delimiter, ';');
+                     EXPECT_EQ(o.csvOptions.decimalMark, ',');
+                 }},
+        ArgsCase{"decimal_comma_with_tabs",
+                 {"--decimal-comma", "--delimiter", "tab", "a.txt"},
+                 false,
+                 [](const Options& o) { EXPECT_EQ(o.csvOptions.delimiter, '\t'); }},
+        ArgsCase{"no_bom_and_title",
+                 {"--no-bom", "--title", "Class 4B", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_FALSE(o.csvOptions.byteOrderMark);
+                     EXPECT_EQ(o.title, "Class 4B");
+                 }},
+        ArgsCase{"stdin_and_dash_files",
+                 {"-", "--", "--odd-name.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_EQ(o.inputs, (std::vector<std::string>{"-", "--odd-name.txt"}));
+                 }},
+        ArgsCase{
+            "help_needs_no_file", {"--help"}, false, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        ArgsCase{"no_file", {}, true}, ArgsCase{"only_options", {"--csv"}, true},
+        ArgsCase{"unknown_option", {"--pdf", "a.txt"}, true},
+        ArgsCase{"missing_value", {"a.txt", "--html"}, true},
+        ArgsCase{"threshold_not_a_number", {"--max-false-alarms", "five", "a.txt"}, true},
+        ArgsCase{"threshold_too_large", {"--max-false-alarms", "21", "a.txt"}, true},
+        ArgsCase{"bad_delimiter", {"--delimiter", "|", "a.txt"}, true},
+        ArgsCase{
+            "decimal_comma_with_commas", {"--decimal-comma", "--delimiter", ",", "a.txt"}, true},
+        ArgsCase{"value_on_a_flag", {"--csv=yes", "a.txt"}, true}),
+    [](const ::testing::TestParamInfo<ArgsCase>& info) { return info.param.label; });
+
+// --- The program: outputs and exit codes ---
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quorvel_report_cli_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, std::string_view bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    static std::string read(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    ExitCode run(std::vector<std::string> args, std::string_view input = "") {
+        std::istringstream in{std::string(input)};
+        out_.str("");
+        err_.str("");
+        return quorvel::report::run(args, in, out_, err_);
+    }
+
+    fs::path dir_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+constexpr std::string_view good = "Tester: 500: 300: English 5K 4 3 2 1 0: 1 \r\n";
+
+TEST_F(Program, WritesTheTableToStandardOutput) {
+    EXPECT_EQ(run({write("dat.txt", good)}), ExitCode::ok);
+    EXPECT_EQ(out_.str().rfind("\xEF\xBB\xBF"
+                               "file,line,name",
+                               0),
+              0u);
+    EXPECT_NE(out_.str().find(",Tester,English 5K,4,3,2,1,0,1,500,500,300,300,"),
+              std::string::npos);
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(Program, WritesBothFiles) {
+    const std::string data = write("dat.txt", good);
+    EXPECT_EQ(
+        run({"--html", (dir_ / "r.html").string(), "--output", (dir_ / "t.csv").string(), data}),
+        ExitCode::ok);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(read(dir_ / "t.csv").find(",Tester,"), std::string::npos);
+    EXPECT_NE(read(dir_ / "r.html").find("<td class=\"text\">Tester</td>"), std::string::npos);
+}
+
+TEST_F(Program, ReadsStandardInput) {
+    EXPECT_EQ(run({"-"}, good), ExitCode::ok);
+    EXPECT_NE(out_.str().find("(standard input),1,Tester,"), std::string::npos);
+}
+
+TEST_F(Program, SkippedLineIsReportedAndTheRestWritten) {
+    const std::string data = write("dat.txt", std::string("junk\r\n") + std::string(good));
+    EXPECT_EQ(run({data}), ExitCode::inputProblem);
+    EXPECT_NE(out_.str().find(",Tester,"), std::string::npos);
+    EXPECT_NE(err_.str().find(data + ":1: skipped"), std::string::npos) << err_.str();
+}
+
+TEST_F(Program, JoinedLineIsAWarningOnly) {
+    const std::string data = write("dat.txt", "A: 0: 0: L 0 0 0 0 0: 0 B: 0: 0: L 0 0 0 0 0: 0 ");
+    EXPECT_EQ(run({data}), ExitCode::ok);
+    EXPECT_NE(err_.str().find(data + ":1: warning: 2 results joined"), std::string::npos);
+}
+
+TEST_F(Program, UnreadableFileGoesOnWithTheOthers) {
+    const std::string data = write("dat.txt", good);
+    EXPECT_EQ(run({(dir_ / "missing.txt").string(), dir_.string(), data}), ExitCode::inputProblem);
+    EXPECT_NE(err_.str().find("cannot read " + (dir_ / "missing.txt").string()), std::string::npos);
+    EXPECT_NE(err_.str().find("cannot read " + dir_.string() + ": is a directory"),
+              std::string::npos);
+    EXPECT_NE(out_.str().find(",Tester,"), std::string::npos);
+}
+
+TEST_F(Program, UnwritableOutput) {
+    EXPECT_EQ(run({"--html", (dir_ / "no" / "such" / "r.html").string(), write("d.txt", good)}),
+              ExitCode::inputProblem);
+    EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
+}
+
+TEST_F(Program, UsageErrors) {
+    EXPECT_EQ(run({}), ExitCode::usage);
+    EXPECT_NE(err_.str().find("--help"), std::string::npos);
+    EXPECT_EQ(run({"--bogus", "x"}), ExitCode::usage);
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(Program, HelpStatesTheFormulas) {
+    EXPECT_EQ(run({"--help"}), ExitCode::ok);
+    for (const char* text : {"--csv", "--html FILE", "--output FILE", "--max-false-alarms N",
+                             "cfg        = (h - f) / (1 - f)", "A'", "d'", "(hits + 0.5)/101",
+                             "vocabulary", "Exit status"}) {
+        EXPECT_NE(out_.str().find(text), std::string::npos) << text;
+    }
+}

@@ -1,0 +1,73 @@
+#include "quorvel/report/csv.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace quorvel::report;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const std::string dataDir = QUORVEL_REPORT_TEST_DATA;
+
+} // namespace
+
+struct FieldCase {
+    const char* text;
+    char delimiter;
+    const char* expected;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class CsvField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvField, QuotesOnlyWhenNeeded) {
+    EXPECT_EQ(csvField(GetParam().text, GetParam().delimiter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc4180, CsvField,
+                         ::testing::Values(FieldCase{"plain", ',', "plain"}, FieldCase{"", ',', ""},
+                                           FieldCase{"Dr: Who", ',', "Dr: Who"},
+                                           FieldCase{"Smith, Ann", ',', "\"Smith, Ann\""},
+                                           FieldCase{"Smith, Ann", ';', "Smith, Ann"},
+                                           FieldCase{"a;b", ';', "\"a;b\""},
+                                           FieldCase{"a\tb", '\t', "\"a\tb\""},
+                                           FieldCase{"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+                                           FieldCase{"two\r\nlines", ',', "\"two\r\nlines\""},
+                                           FieldCase{"Ren\u00E9e", ',', "Ren\u00E9e"}));
+
+// The whole table for a small data file, byte for byte: BOM, header, CR LF rows, quoting,
+// UTF-8 names, a joined line read as two rows, the garbage line left out, empty indices for a
+// count above 20 and an empty cfg when f = 1.
+TEST(CsvTable, SmallDataFileByteForByte) {
+    const DataFile data = readDataFile(readBytes(dataDir + "/small_dat.txt"), "small_dat.txt");
+    EXPECT_EQ(toCsv(data.records), readBytes(dataDir + "/small_expected.csv"));
+}
+
+TEST(CsvTable, DecimalCommaWithSemicolonsAndNoBom) {
+    const DataFile data = readDataFile("Smith, Ann: 500: 300: English 5K 4 3 2 1 0: 1 ", "d.txt");
+    const std::string csv =
+        toCsv(data.records, {.delimiter = ';', .decimalMark = ',', .byteOrderMark = false});
+    EXPECT_EQ(csv.rfind("file;line;name;list;t1;", 0), 0u);
+    const std::string row = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ(row, "d.txt;1;Smith, Ann;English 5K;4;3;2;1;0;1;500;500;300;300;10;1;0,10;0,05;"
+                   "0,05;0,0526;0,6382;0,2059;300;0;0;0;0;0;0\r\n");
+}
+
+TEST(CsvTable, HeaderOnlyWithoutResults) {
+    const std::string csv = toCsv({});
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "file,line,name,list,t1,t2,t3,t4,t5,t0,",
+                        0),
+              0u);
+    EXPECT_EQ(csv.find("\r\n"), csv.size() - 2);
+}

@@ -1,0 +1,111 @@
+#include "quorvel/report/html.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::report;
+
+namespace {
+
+std::string page(std::string_view dataFile, int maxFalseAlarms = 5) {
+    const DataFile data = readDataFile(dataFile, "dat.txt", maxFalseAlarms);
+    HtmlOptions options;
+    options.title = "Class <4B>";
+    options.files = {"dat.txt"};
+    options.maxFalseAlarms = maxFalseAlarms;
+    return toHtml(data.records, options);
+}
+
+int occurrences(std::string_view text, std::string_view what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+constexpr std::string_view twoLists = "Ann: 1500: 1400: English 5K 20 10 0 0 0: 1 \r\n"
+                                      "Ren\xE9: 500: 300: Fran\xE7"
+                                      "ais 5K 4 3 2 1 0: 1 \r\n"
+                                      "Bob: 1000: 400: English 5K 10 10 0 0 0: 6 \r\n";
+
+} // namespace
+
+TEST(HtmlReport, FetchesNothingAndRunsNothing) {
+    std::string html = page(twoLists);
+    for (const char* banned : {"<script", "src=", "href=", "url(", "@import", "<link", "<img",
+                               "<iframe", "<object", "onload"}) {
+        EXPECT_EQ(html.find(banned), std::string::npos) << banned;
+    }
+    // The only address is the SVG namespace, which is a name, not a fetch.
+    const std::string svgNamespace = "http://www.w3.org/2000/svg";
+    EXPECT_EQ(occurrences(html, "http"), occurrences(html, svgNamespace));
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(html.find("@media print"), std::string::npos);
+}
+
+TEST(HtmlReport, OneSectionPerListInOrderOfAppearance) {
+    const std::string html = page(twoLists);
+    const auto english = html.find("<h2>English 5K <span class=\"n\">2 candidates</span>");
+    const auto french = html.find("<h2>Fran\u00E7ais 5K <span class=\"n\">1 candidate</span>");
+    ASSERT_NE(english, std::string::npos);
+    ASSERT_NE(french, std::string::npos);
+    EXPECT_LT(english, french);
+    EXPECT_EQ(occurrences(html, "<section class=\"list\">"), 2);
+    EXPECT_EQ(occurrences(html, "<svg "), 4);
+}
+
+TEST(HtmlReport, HistogramAndProfileValues) {
+    const std::string html = page(twoLists);
+    // English: adjusted 1400 and 400 fall in the bins 1250-1450 and 250-450
+    EXPECT_NE(html.find("<title>1250\u20131450: 1</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>250\u2013450: 1</title>"), std::string::npos);
+    // English 1k: 20/20 and 10/20, mean 75%; 2k: 50%; Err: (1 + 6)/2/20 = 17.5%
+    EXPECT_NE(html.find("<title>1k: 75%</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>2k: 50%</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>Err: 18%</title>"), std::string::npos);
+}
+
+TEST(HtmlReport, SummaryMeanAndSpread) {
+    const std::string html = page(twoLists);
+    // English adjusted scores 1400 and 400: mean 900, SD 707 (500 * sqrt 2)
+    EXPECT_NE(html.find("<td>Adjusted score</td><td>2</td><td>900</td><td>707</td><td>400</td>"
+                        "<td>1400</td>"),
+              std::string::npos);
+}
+
+TEST(HtmlReport, CandidatesWithFlagsAndEscapedTexts) {
+    const std::string html =
+        page("<b>&amp;: 0: 0: English 5K 0 0 0 0 0: 0 \r\n" + std::string(twoLists));
+    EXPECT_NE(html.find("&lt;b&gt;&amp;amp;"), std::string::npos);
+    EXPECT_EQ(html.find("<b>&amp;"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Class &lt;4B&gt;</h1>"), std::string::npos);
+    EXPECT_NE(html.find(">all no</span>"), std::string::npos);
+    EXPECT_NE(html.find(">false alarms \u2265 5</span>"), std::string::npos);
+    EXPECT_EQ(occurrences(html, "<tr class=\"flagged\">"), 2);
+    EXPECT_NE(html.find(">dat.txt:4</td>"), std::string::npos);
+}
+
+struct EscapeCase {
+    const char* text;
+    const char* expected;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.text;
+}
+
+class EscapeHtml : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeHtml, Text) {
+    EXPECT_EQ(escapeHtml(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EscapeHtml,
+                         ::testing::Values(EscapeCase{"plain", "plain"},
+                                           EscapeCase{"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&#39;"},
+                                           EscapeCase{"Ren\u00E9 \u20AC", "Ren\u00E9 \u20AC"},
+                                           EscapeCase{"bell\a", "bell\uFFFD"},
+                                           // U+0081, from the unassigned Windows-1252 byte 0x81
+                                           EscapeCase{"x\xC2\x81y", "x\uFFFDy"},
+                                           EscapeCase{"tab\tkept", "tab\tkept"}));

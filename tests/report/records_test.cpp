@@ -1,0 +1,111 @@
+#include "quorvel/report/records.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::report;
+
+namespace {
+
+std::vector<int> lineNumbers(const DataFile& data) {
+    std::vector<int> lines;
+    for (const Record& r : data.records) {
+        lines.push_back(r.line);
+    }
+    return lines;
+}
+
+std::vector<std::string> names(const DataFile& data) {
+    std::vector<std::string> result;
+    for (const Record& r : data.records) {
+        result.push_back(r.result.name);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ReadDataFile, CountsLinesOverCrLfLfAndEmptyLines) {
+    const DataFile data = readDataFile("A: 0: 0: L 0 0 0 0 0: 0 \r\n"
+                                       "\r\n"
+                                       "B: 0: 0: L 0 0 0 0 0: 0 \n"
+                                       "   \n"
+                                       "C: 0: 0: L 0 0 0 0 0: 0 ",
+                                       "dat.txt");
+    EXPECT_EQ(names(data), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(lineNumbers(data), (std::vector<int>{1, 3, 5}));
+    EXPECT_TRUE(data.diagnostics.empty());
+    EXPECT_EQ(data.records[0].file, "dat.txt");
+}
+
+TEST(ReadDataFile, SkipsWhatIsNotAResultAndSaysWhere) {
+    const DataFile data = readDataFile("A: 0: 0: L 0 0 0 0 0: 0 \r\n"
+                                       "Caf\xE9 notes\r\n"
+                                       "B: 0: 0: L 0 0 0 0 0: 0 \r\n",
+                                       "class.txt");
+    EXPECT_EQ(names(data), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(data.diagnostics.size(), 1u);
+    const Diagnostic& d = data.diagnostics[0];
+    EXPECT_EQ(d.kind, Diagnostic::Kind::Skipped);
+    EXPECT_EQ(d.line, 2);
+    EXPECT_EQ(describe(d).rfind("class.txt:2: skipped", 0), 0u) << describe(d);
+    // the quoted line is in UTF-8
+    EXPECT_NE(d.message.find("\"Caf\u00E9 notes\""), std::string::npos) << d.message;
+}
+
+TEST(ReadDataFile, ReadsBothResultsOfAJoinedLineAndWarns) {
+    const DataFile data = readDataFile("A: 50: 50: L 1 0 0 0 0: 0 \r\n"
+                                       "B: 0: 0: L 0 0 0 0 0: 0 C: 100: 100: L 1 1 0 0 0: 0 \r\n"
+                                       "D: 0: 0: L 0 0 0 0 0: 0 \r\n",
+                                       "dat.txt");
+    EXPECT_EQ(names(data), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(lineNumbers(data), (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_FALSE(data.records[0].flags.joined);
+    EXPECT_TRUE(data.records[1].flags.joined);
+    EXPECT_TRUE(data.records[2].flags.joined);
+    EXPECT_FALSE(data.records[3].flags.joined);
+    ASSERT_EQ(data.diagnostics.size(), 1u);
+    EXPECT_EQ(data.diagnostics[0].kind, Diagnostic::Kind::Warning);
+    EXPECT_EQ(data.diagnostics[0].line, 2);
+    EXPECT_NE(data.diagnostics[0].message.find("\"B\""), std::string::npos);
+}
+
+TEST(ReadDataFile, ConvertsNamesFromWindows1252) {
+    const DataFile data = readDataFile("Ren\xE9"
+                                       "e \x93"
+                                       "Bibi\x94: 0: 0: Fran\xE7"
+                                       "ais 5K 0 0 0 0 0: 0 ",
+                                       "dat.txt");
+    ASSERT_EQ(data.records.size(), 1u);
+    EXPECT_EQ(data.records[0].result.name, "Ren\u00E9e \u201CBibi\u201D");
+    EXPECT_EQ(data.records[0].result.listName, "Fran\u00E7ais 5K");
+}
+
+TEST(ReadDataFile, TakesAFileWithAByteOrderMarkAsUtf8) {
+    const DataFile data =
+        readDataFile("\xEF\xBB\xBFRen\u00E9e: 0: 0: Fran\u00E7ais 5K 0 0 0 0 0: 0 \r\n", "dat.txt");
+    ASSERT_EQ(data.records.size(), 1u);
+    EXPECT_EQ(data.records[0].result.name, "Ren\u00E9e");
+    EXPECT_EQ(data.records[0].result.listName, "Fran\u00E7ais 5K");
+    EXPECT_EQ(data.records[0].line, 1);
+}
+
+TEST(ReadDataFile, RecomputesAndFlags) {
+    const DataFile data = readDataFile("A: 999: 300: L 4 3 2 1 0: 1 \r\n"
+                                       "B: 1000: 1250: L 25 0 0 0 0: 0 \r\n"
+                                       "C: 2250: 1000: L 9 9 9 9 9: 5 \r\n",
+                                       "dat.txt", 6);
+    ASSERT_EQ(data.records.size(), 3u);
+    EXPECT_EQ(data.records[0].recomputed, (Scores{500, 300}));
+    EXPECT_TRUE(data.records[0].flags.scoresDiffer);
+    ASSERT_TRUE(data.records[0].indices);
+    EXPECT_EQ(data.records[0].indices->vocabulary, 300);
+    EXPECT_TRUE(data.records[1].flags.countOutOfRange);
+    EXPECT_FALSE(data.records[1].indices);
+    // 5 false alarms stay below a threshold of 6
+    EXPECT_FALSE(data.records[2].flags.any());
+}
+
+TEST(ReadDataFile, EmptyFile) {
+    EXPECT_TRUE(readDataFile("", "dat.txt").records.empty());
+    EXPECT_TRUE(readDataFile("\r\n\r\n", "dat.txt").diagnostics.empty());
+}

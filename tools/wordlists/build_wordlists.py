@@ -39,6 +39,7 @@ LANGS = {
         "real_in_wordlists": True,
         "letters": "abcdefghijklmnopqrstuvwxyz",
         "vowels": "aeiouy",
+        "inner_word_min": 5,
     },
     "fr": {
         "freq": ["fr_50k.txt"],
@@ -47,6 +48,7 @@ LANGS = {
         "real_in_wordlists": False,
         "letters": "abcdefghijklmnopqrstuvwxyzàâäçéèêëîïôöùûüÿœæ",
         "vowels": "aeiouyàâäéèêëîïôöùûüÿœæ",
+        "inner_word_min": 5,
     },
     "es": {
         "freq": ["es_50k.txt"],
@@ -55,6 +57,7 @@ LANGS = {
         "real_in_wordlists": False,
         "letters": "abcdefghijklmnopqrstuvwxyzáéíñóúü",
         "vowels": "aeiouáéíóúü",
+        "inner_word_min": 5,
     },
     "pt": {
         "freq": ["pt_50k.txt", "pt_br_50k.txt"],
@@ -63,6 +66,7 @@ LANGS = {
         "real_in_wordlists": True,
         "letters": "abcdefghijklmnopqrstuvwxyzáàâãçéêíóôõú",
         "vowels": "aeiouáàâãéêíóôõú",
+        "inner_word_min": 5,
     },
     "sv": {
         "freq": ["sv_50k.txt"],
@@ -71,16 +75,19 @@ LANGS = {
         "real_in_wordlists": False,
         "letters": "abcdefghijklmnopqrstuvwxyzåäöé",
         "vowels": "aeiouyåäöé",
+        "inner_word_min": 4,
     },
 }
 
 CONTENT_TAGS = {"n", "vblex", "adj", "adv"}
 BAND = 1000
 LEVELS = 5
-EM_ROUNDS = 6
-EM_SHARPEN = 1.5       # >1 gives an ambiguous form mostly to its likelier lemma
+EM_SHARPEN = 2.0       # >1 gives an ambiguous form mostly to its likelier lemma
 OWN_SHARE_MIN = 0.5    # a headword must own at least this share of its own form
-LOOK_ALIKE_DICE = 0.5  # trigram likeness that makes a pseudoword a misspelling
+LOOK_ALIKE_DICE = 0.45  # trigram likeness that makes a pseudoword a misspelling
+OWN_FORM_RATIO = 0.02  # the headword itself must carry this part of its lemma's count
+SKELETON_MIN = 7  # from this length a pseudoword may not keep a word's consonants
+GRAM_FORM_COUNT = 10  # forms rarer than this do not attest letter sequences
 MIN_FORM_COUNT = 50    # a headword must itself occur as a form at least this often
 
 
@@ -201,8 +208,11 @@ def reading_key(lemma, tags):
 # ---------------------------------------------------------------- ranking
 
 def rank_lemmas(counts, analyses):
-    """Gives each form's count to its lemmas; ambiguous forms are shared
-    by the lemmas' own totals (a few rounds), sharpened towards the likelier.
+    """Gives each form's count to its lemmas. A form with several lemmas is
+    shared in proportion to each lemma's own evidence, sharpened towards the
+    likelier one: the evidence of a lemma is the count of its unambiguous
+    forms plus a share of its citation form. So "peine" goes mostly to the
+    noun peine rather than to the verb peiner, and "saw" mostly to see.
     Returns (totals, shares, ranks) where shares[form][key] is a fraction."""
     keys_of = {}
     for form, readings in analyses.items():
@@ -213,23 +223,24 @@ def rank_lemmas(counts, analyses):
                 ks.append(k)
         if ks:
             keys_of[form] = ks
-    weight = {}
+    evidence = {}
     for form, ks in keys_of.items():
         for k in ks:
-            weight[k] = weight.get(k, 0.0) + counts[form] / len(ks)
+            if len(ks) == 1:
+                evidence[k] = evidence.get(k, 0.0) + counts[form]
+            elif k[0] == form:
+                evidence[k] = evidence.get(k, 0.0) + counts[form] / len(ks)
     shares = {}
-    for _ in range(EM_ROUNDS):
-        new = {}
-        for form, ks in keys_of.items():
-            ws = [max(weight.get(k, 0.0), 1e-9) ** EM_SHARPEN for k in ks]
-            tot = sum(ws)
-            shares[form] = {k: w / tot for k, w in zip(ks, ws)}
-            for k, s in shares[form].items():
-                new[k] = new.get(k, 0.0) + counts[form] * s
-        weight = new
-    order = sorted(weight, key=lambda k: (-weight[k], k))
+    totals = {}
+    for form, ks in keys_of.items():
+        ws = [(evidence.get(k, 0.0) + 1.0) ** EM_SHARPEN for k in ks]
+        tot = sum(ws)
+        shares[form] = {k: w / tot for k, w in zip(ks, ws)}
+        for k, sh in shares[form].items():
+            totals[k] = totals.get(k, 0.0) + counts[form] * sh
+    order = sorted(totals, key=lambda k: (-totals[k], k))
     ranks = {k: i + 1 for i, k in enumerate(order)}
-    return weight, shares, ranks
+    return totals, shares, ranks
 
 
 # ---------------------------------------------------------------- helpers
@@ -310,6 +321,22 @@ class LookAlikes:
         return False
 
 
+def skeleton(word, vowels):
+    """The consonants of a word in order: 'tamperatoro' and 'temperatura' share
+    theirs, and a reader takes the one for a misspelling of the other."""
+    return "".join(ch for ch in strip_accents(word) if ch not in vowels and strip_accents(ch) not in vowels)
+
+
+def contains_word(c, words, shortest):
+    """Whether c holds a word of the set (of at least `shortest` letters) inside
+    it: such pseudowords read as compounds or derivations of a real word."""
+    for n in range(shortest, len(c)):
+        for i in range(len(c) - n + 1):
+            if c[i:i + n] in words:
+                return True
+    return False
+
+
 def clusters(word, vowels):
     out = []
     for ch in word:
@@ -367,6 +394,7 @@ class Language:
         self.all_forms = all_forms
         self.known_forms = [f for f in forms if any(reading_key(l, t) for l, t in self.analyses[f])]
         self.rejections = {}
+        self.template = {}
 
     def reject(self, why):
         self.rejections[why] = self.rejections.get(why, 0) + 1
@@ -394,6 +422,8 @@ class Language:
                 why = "headword form rare"
             elif self.shares.get(lemma, {}).get(key, 0.0) < OWN_SHARE_MIN:
                 why = "form belongs to another lemma"
+            elif self.counts[lemma] < OWN_FORM_RATIO * self.totals[key]:
+                why = "headword form rare beside its other forms"
             elif lemma in self.stop:
                 why = "function word list"
             elif lemma in self.offensive or lemma in self.block:
@@ -436,11 +466,15 @@ class Language:
                 table.setdefault(key, {})
                 table[key][s] = table[key].get(s, 0) + 1
         draw = {k: Weighted(v) for k, v in table.items()}
-        grams = set()
-        for f in self.known_forms:
-            grams.update(ngrams(f))
-        for _, w in pool:
-            grams.update(ngrams(w))
+        # letter sequences attested in at least two real words of some frequency
+        seen_in = {}
+        for f in sorted(set(w for _, w in pool) |
+                        {f for f in self.known_forms if self.counts[f] >= GRAM_FORM_COUNT}):
+            for g in set(ngrams(f)):
+                seen_in[g] = seen_in.get(g, 0) + 1
+        grams = {g for g, n in seen_in.items() if n >= 2}
+        inner_words = {k[0] for k, r in self.ranks.items()
+                       if r <= BAND * LEVELS and len(k[0]) >= self.cfg["inner_word_min"]}
         top = sorted(self.counts, key=lambda f: (-self.counts[f], f))
         lemmas_by_rank = [k[0] for k in sorted(self.ranks, key=self.ranks.get)]
         near_short = Neighbours(top[:1500] + lemmas_by_rank[:1500])
@@ -448,6 +482,8 @@ class Language:
         near_long = Neighbours(list(self.counts) + sorted(set().union(*self.wordlists)))
         look_alikes = LookAlikes([f for f in top[:30000] if len(f) >= 5] +
                                  [w for _, w in pool if len(w) >= 5], LOOK_ALIKE_DICE)
+        skeletons = {skeleton(f, vowels) for f in top[:30000] + [w for _, w in pool]
+                     if len(f) >= SKELETON_MIN - 1}
         own_words = set(self.counts) | set().union(*self.wordlists) | {k[0] for k in self.ranks}
         offensive = sorted(w for w in (self.offensive | self.block) if len(w) >= 4 and " " not in w)
 
@@ -462,7 +498,7 @@ class Language:
                 base = self.rng.choice(templates[t])
                 cl = clusters(base, vowels)
                 n = len(cl)
-                k = max(1, round(n / 3))
+                k = max(1 if n < 5 else 2, round(n / 3))
                 idx = self.rng.sample(range(n), k)
                 parts = [s for _, s in cl]
                 for i in idx:
@@ -483,10 +519,15 @@ class Language:
                                         offensive, avoid)
                 if not why and len(c) >= 6 and look_alikes.near(c):
                     why = "looks like a misspelling"
+                if not why and len(c) >= SKELETON_MIN and skeleton(c, vowels) in skeletons:
+                    why = "consonants of a common word"
+                if not why and contains_word(c, inner_words, self.cfg["inner_word_min"]):
+                    why = "holds a common word"
                 if why:
                     self.reject("pseudo: " + why)
                     continue
                 got.append(c)
+                self.template[c] = base
             cands.append(got)
         flat = sorted({c for got in cands for c in got})
         unknown = set(flat)
@@ -634,7 +675,7 @@ def main():
             ps = pseudo[i * catalogue.LINES:(i + 1) * catalogue.LINES]
             per_file[n][0] = ps
             for w in ps:
-                meta[w] = ("-", 0, "pseudoword")
+                meta[w] = ("-", 0, "pseudoword from " + lang.template[w])
         for n in names:
             write_file(args.out, n, per_file[n], meta, random.Random(f"{args.seed}:{n}"))
         for why in sorted(lang.rejections):

@@ -282,6 +282,10 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
         } else {
             out << table;
             out.flush();
+            if (!out) {
+                err << program << ": cannot write to standard output\n";
+                problem = true;
+            }
         }
     }
     if (options.htmlPath) {

@@ -114,7 +114,8 @@ std::string rect(double x, double y, double w, double h, std::string_view cls,
 std::string histogram(const std::vector<const Record*>& records) {
     std::array<int, histogramBins> bins{};
     for (const Record* r : records) {
-        const int bin = std::clamp(r->recomputed.adjusted / histogramBin, 0, histogramBins - 1);
+        const auto bin =
+            std::clamp<long long>(r->recomputed.adjusted / histogramBin, 0, histogramBins - 1);
         ++bins[bin];
     }
     const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
@@ -200,9 +201,10 @@ struct Measure {
 std::string summaryTable(const std::vector<const Record*>& records) {
     const std::array<Measure, 6> measures = {
         Measure{"Raw score", 0,
-                [](const Record& r) { return std::optional<double>(r.recomputed.raw); }},
-        Measure{"Adjusted score", 0,
-                [](const Record& r) { return std::optional<double>(r.recomputed.adjusted); }},
+                [](const Record& r) { return std::optional<double>(double(r.recomputed.raw)); }},
+        Measure{
+            "Adjusted score", 0,
+            [](const Record& r) { return std::optional<double>(double(r.recomputed.adjusted)); }},
         Measure{"h \u2212 f", 3,
                 [](const Record& r) {
                     return r.indices ? std::optional(r.indices->hMinusF) : std::nullopt;

@@ -100,7 +100,7 @@ std::optional<Indices> computeIndices(const Counts& counts) {
     ix.cfg = correctionForGuessing(ix.h, ix.f);
     ix.aPrime = aPrime(ix.h, ix.f);
     ix.dPrime = dPrime(ix.hits, ix.falseAlarms);
-    ix.vocabulary = recomputeScores(counts).adjusted;
+    ix.vocabulary = static_cast<int>(recomputeScores(counts).adjusted);
     return ix;
 }
 

@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"controls_above_all", counts({3, 4, 2, 3, 9}, 10), {1050, 0}},
                       ScoreCase{"all_yes", counts({20, 20, 20, 20, 20}, 20), {5000, 0}},
                       // raw clamps each band to 20, adjusted does not
-                      ScoreCase{"band_above_20", counts({25, 0, 0, 0, 0}, 2), {1000, 1150}}),
+                      ScoreCase{"band_above_20", counts({25, 0, 0, 0, 0}, 2), {1000, 1150}},
+                      // the largest counts a line can hold do not overflow
+                      ScoreCase{
+                          "largest_counts",
+                          counts({2147483647, 2147483647, 2147483647, 2147483647, 2147483647}, 0),
+                          {5000, 536870911750}}),
     [](const auto& info) { return info.param.label; });
 
 // --- The inverse normal against published quantiles ---

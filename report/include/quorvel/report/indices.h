@@ -12,9 +12,10 @@ inline constexpr int controlItems = itemsPerBand;  // the control band
 inline constexpr int pointsPerYes = 50;
 inline constexpr int defaultMaxFalseAlarms = 5;
 
+// Wide enough for any counts a line can hold.
 struct Scores {
-    int raw = 0;      // 50 x sum of t1..t5, each clamped to 20
-    int adjusted = 0; // 50 x sum of max(t_k - t0, 0), not clamped
+    long long raw = 0;      // 50 x sum of t1..t5, each clamped to 20
+    long long adjusted = 0; // 50 x sum of max(t_k - t0, 0), not clamped
 
     bool operator==(const Scores&) const = default;
 };

@@ -53,8 +53,9 @@ const QString navyBoxStyle = QStringLiteral(
     "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: top right;"
     " width: 13px; background: #c0c0c0; border-left: 1px solid black; }"
     "QComboBox::down-arrow { image: url(:/quorvel/down.png); }"
-    "QComboBox::down-arrow:disabled { image: none; }"
-    "QSpinBox::up-arrow:disabled, QSpinBox::down-arrow:disabled { image: none; }"
+    "QComboBox::down-arrow:disabled { image: url(:/quorvel/down-grey.png); }"
+    "QSpinBox::up-arrow:disabled { image: url(:/quorvel/up-grey.png); }"
+    "QSpinBox::down-arrow:disabled { image: url(:/quorvel/down-grey.png); }"
     "QComboBox QAbstractItemView { background: #000080; color: #c0c0c0;"
     " selection-background-color: #c0c0c0; selection-color: #000080; border: 1px solid black; }");
 

@@ -21,6 +21,11 @@ void frame(QPainter& painter, const QRect& r, const QColor& topLeft, const QColo
 
 Panel::Panel(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The controls on the panel draw their edges against its colour.
+    QPalette own = palette();
+    own.setColor(QPalette::Window, colour_);
+    own.setColor(QPalette::WindowText, colour::black);
+    setPalette(own);
 }
 
 void Panel::setCaption(const QString& caption, Qt::Alignment alignment) {

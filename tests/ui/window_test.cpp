@@ -18,7 +18,6 @@
 using harness::Stage;
 using harness::Window;
 
-Q_DECLARE_METATYPE(std::string)
 Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
@@ -63,6 +62,7 @@ class WindowTest : public QObject {
 
 private slots:
     void windowFrame();
+    void scalesWithTheScreen();
     void layout_data();
     void layout();
     void stackingAndTabOrder();
@@ -104,6 +104,31 @@ void WindowTest::windowFrame() {
     QVERIFY(qAbs(frame.top() - (screen.bottom() - frame.bottom())) <= 1);
 
     QCOMPARE(w.control<QLabel>("Image2")->pixmap().size(), QSize(92, 20));
+}
+
+// The layout is designed at 96 dots per inch and grows in proportion on a denser screen, whether
+// Qt scales the window (device pixel ratio) or the window scales itself (logical dots per inch).
+// CMakeLists.txt runs this again on a screen of 144 dots per inch, both ways.
+void WindowTest::scalesWithTheScreen() {
+    const int dpi = qEnvironmentVariableIsSet("QUORVEL_TEST_DPI")
+                        ? qEnvironmentVariableIntValue("QUORVEL_TEST_DPI")
+                        : 96;
+    Window w;
+    const double ratio = w.form->devicePixelRatioF();
+    QCOMPARE(qRound(w.form->screen()->logicalDotsPerInchY() * ratio), dpi);
+    const auto scaled = [dpi](int design) { return qRound(design * dpi / 96.0); };
+    const auto device = [ratio](QRect r) {
+        return QRect(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                     qRound(r.height() * ratio));
+    };
+    QCOMPARE(w.form->grab().size(), QSize(scaled(646), scaled(384)));
+    QCOMPARE(device(w.control("lv0")->geometry()),
+             QRect(scaled(136), scaled(8), scaled(17), scaled(233)));
+    QCOMPARE(device(w.control("Panel2")->geometry()).size(), QSize(scaled(425), scaled(161)));
+    QCOMPARE(device(w.control("YES")->geometry()),
+             QRect(scaled(16), scaled(96), scaled(137), scaled(49)));
+    QCOMPARE(qRound(QFontInfo(w.control("tword")->font()).pixelSize() * ratio), scaled(29));
+    QCOMPARE(qRound(QFontInfo(w.control("Label5")->font()).pixelSize() * ratio), scaled(11));
 }
 
 // Every control of the window: its parent, its place and size in the parent's client area, and

@@ -179,8 +179,9 @@ std::string helpText() {
     return R"(Usage: quorvel-report [OPTIONS] FILE...
 
 Reads Quorvel data files (quorvel_dat.txt: one result line per candidate,
-Windows-1252, CR LF or LF line ends) and writes a table of the results with
-the usual scoring indices, and an HTML report. FILE '-' is standard input.
+Windows-1252, CR LF, LF or CR line ends) and writes a table of the results
+with the usual scoring indices, and an HTML report. FILE '-' is standard
+input.
 
 Output:
       --csv                write the CSV table (the default when --html is not

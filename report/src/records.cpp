@@ -37,12 +37,15 @@ DataFile readDataFile(std::string_view bytes, std::string_view fileName, int max
     int lineNumber = 0;
     while (!bytes.empty()) {
         ++lineNumber;
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
+        // CR LF, LF or a lone CR ends a line; a name never holds either.
+        const std::size_t end = bytes.find_first_of("\r\n");
+        const std::string_view line = bytes.substr(0, end);
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() &&
+            bytes[next] == '\n') {
+            ++next;
         }
+        bytes.remove_prefix(next);
         if (blank(line)) {
             continue;
         }

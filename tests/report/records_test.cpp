@@ -37,6 +37,15 @@ TEST(ReadDataFile, CountsLinesOverCrLfLfAndEmptyLines) {
     EXPECT_EQ(data.records[0].file, "dat.txt");
 }
 
+TEST(ReadDataFile, TakesALoneCrAsALineEnd) {
+    const DataFile data = readDataFile(
+        "A: 0: 0: L 0 0 0 0 0: 0 \rB: 0: 0: L 0 0 0 0 0: 0 \r\r\nC: 0: 0: L 0 0 0 0 0: 0 \r",
+        "dat.txt");
+    EXPECT_EQ(names(data), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(lineNumbers(data), (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(data.diagnostics.empty());
+}
+
 TEST(ReadDataFile, SkipsWhatIsNotAResultAndSaysWhere) {
     const DataFile data = readDataFile("A: 0: 0: L 0 0 0 0 0: 0 \r\n"
                                        "Caf\xE9 notes\r\n"

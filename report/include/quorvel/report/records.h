@@ -36,7 +36,7 @@ struct DataFile {
     std::vector<Diagnostic> diagnostics;
 };
 
-// Reads the bytes of a data file. Lines end with CR LF or LF; empty lines are passed over. The
+// Reads the bytes of a data file. Lines end with CR LF, LF or CR; empty lines are passed over. The
 // file is Windows-1252, unless it starts with a UTF-8 byte order mark (a file saved again by
 // an editor), in which case its texts are taken as UTF-8 already.
 [[nodiscard]] DataFile readDataFile(std::string_view bytes, std::string_view fileName,

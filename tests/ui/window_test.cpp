@@ -19,6 +19,7 @@ using harness::Stage;
 using harness::Window;
 
 Q_DECLARE_METATYPE(QList<int>)
+Q_DECLARE_METATYPE(harness::Stage)
 
 namespace {
 
@@ -76,6 +77,9 @@ private slots:
     void wholeTest_data();
     void wholeTest();
     void nameBoxClick();
+    void disabledControlsIgnoreClicks();
+    void quitEndsTheProgramAtEveryStage_data();
+    void quitEndsTheProgramAtEveryStage();
     void missingWordFileThenRetry();
     void yesOnEmptyItemThenNo();
     void unwritableDataFileIsReported();
@@ -447,6 +451,44 @@ void WindowTest::nameBoxClick() {
     w.advanceTo(Stage::ready);
     w.click("id");
     QCOMPARE(id->text(), QStringLiteral("Bo\u03A9 "));
+}
+
+void WindowTest::disabledControlsIgnoreClicks() {
+    Window w;
+    for (const char* control : {"YES", "NO", "nextwd"}) {
+        w.click(control);
+    }
+    QCOMPARE(w.state().nextwd, 0);
+    QCOMPARE(w.form->phaseCode(), '\xC3');
+
+    w.click("idok");
+    // A second start would fail to load the word file, now gone, and say so.
+    QVERIFY(QFile::remove(w.dir.filePath(QStringLiteral("quorvel_res/english5k.txt"))));
+    w.click("idok");
+    w.click("YES");
+    QCOMPARE(w.state().lv, quorvel::Counts{});
+    QCOMPARE(w.state().nextwd, 0);
+    QVERIFY(w.messages.shown.empty());
+}
+
+void WindowTest::quitEndsTheProgramAtEveryStage_data() {
+    QTest::addColumn<Stage>("stage");
+    QTest::newRow("start") << Stage::start;
+    QTest::newRow("ready") << Stage::ready;
+    QTest::newRow("answering") << Stage::answering;
+    QTest::newRow("end") << Stage::end;
+}
+
+void WindowTest::quitEndsTheProgramAtEveryStage() {
+    QFETCH(Stage, stage);
+    Window w;
+    w.createDataFile();
+    w.advanceTo(stage, "NO");
+    w.click("quit");
+    QVERIFY(!w.form->isVisible());
+    if (stage != Stage::end) {
+        QCOMPARE(w.dataFileContent(), QByteArray()); // an unfinished test leaves no trace
+    }
 }
 
 void WindowTest::missingWordFileThenRetry() {

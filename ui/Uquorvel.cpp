@@ -126,6 +126,8 @@ QRect TForm1::at(int left, int top, int width, int height) const {
 }
 
 void TForm1::createControls() {
+    // Font sizes are character heights without internal leading, that is em heights, which is
+    // what a pixel size means to Qt.
     const auto textFont = [this](int pixels) {
         QFont font(textFamily);
         font.setPixelSize(px(pixels));
@@ -234,10 +236,10 @@ void TForm1::createControls() {
 
     adjscore_ = button(panel1_, "adjscore", inPanel1(216, 152, 75, 33));
     adjscore_->setFont(textFont(19));
-    adjscore_->setAccessibleName(QStringLiteral("Adjusted score"));
+    adjscore_->setAccessibleDescription(QStringLiteral("Adjusted score"));
     rawscore_ = button(panel1_, "rawscore", inPanel1(216, 112, 75, 33));
     rawscore_->setFont(textFont(19));
-    rawscore_->setAccessibleName(QStringLiteral("Raw score"));
+    rawscore_->setAccessibleDescription(QStringLiteral("Raw score"));
 
     quit_ = glyphButton(panel1_, "quit", inPanel1(368, 264, 73, 25), "\xCA", 24, "Quit");
     quit_->setToolTip(QStringLiteral("quit"));
@@ -308,7 +310,7 @@ void TForm1::createControls() {
     tword_ = label(panel2_, "tword", at(24, 32, 377, 41), colour::navy, colour::silver);
     tword_->setFont(textFont(29));
     tword_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    tword_->setAccessibleName(QStringLiteral("Word"));
+    tword_->setAccessibleDescription(QStringLiteral("Word"));
 
     yes_ = glyphButton(panel2_, "YES", at(16, 96, 137, 49), "\x4A", 32, "Yes");
     nextwd_ = glyphButton(panel2_, "nextwd", at(160, 96, 113, 49), "\xF0", 32, "Next word");

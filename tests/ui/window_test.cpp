@@ -425,6 +425,9 @@ void WindowTest::wholeTest() {
     QVERIFY(!w.control("Panel2")->isVisible());
     QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), raw);
     QCOMPARE(w.control<QAbstractButton>("adjscore")->text(), adjusted);
+    // A screen reader reads the scores themselves.
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.control("rawscore"))->text(QAccessible::Name),
+             raw);
     for (int level = 0; level < 6; ++level) {
         const QByteArray name = "lv" + QByteArray::number(level);
         QCOMPARE(w.control<quorvel::ui::Gauge>(name.constData())->value(), gauges[level]);

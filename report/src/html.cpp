@@ -43,6 +43,7 @@ table.candidates tr.flagged td { background: var(--flag); }
 .badge { display: inline-block; border: 1px solid var(--err); color: #8a4b0f; border-radius: 3px;
          padding: 0 4px; margin: 1px 2px 1px 0; font-size: 11px; white-space: nowrap; }
 .source { color: #5a6472; font-size: 11px; }
+.nowrap { white-space: nowrap; }
 svg text { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 11px; fill: #1d2430; }
 svg .grid { stroke: var(--line); stroke-width: 1; }
 svg .axis { stroke: #5a6472; stroke-width: 1; }
@@ -232,11 +233,9 @@ std::string summaryTable(const std::vector<const Record*>& records) {
         const Summary s = summarize(values);
         html += "<tr><td>" + escapeHtml(m.label) + "</td><td>" + std::to_string(s.count) + "</td>";
         if (s.count > 0) {
-            const int meanDecimals = m.decimals == 0 ? 0 : m.decimals;
-            html += "<td>" + fixed(s.mean, meanDecimals) + "</td><td>" +
-                    (s.count > 1 ? fixed(s.sd, meanDecimals) : std::string("\u2013")) +
-                    "</td><td>" + fixed(s.min, m.decimals) + "</td><td>" +
-                    fixed(s.max, m.decimals) + "</td>";
+            html += "<td>" + fixed(s.mean, m.decimals) + "</td><td>" +
+                    (s.count > 1 ? fixed(s.sd, m.decimals) : std::string("\u2013")) + "</td><td>" +
+                    fixed(s.min, m.decimals) + "</td><td>" + fixed(s.max, m.decimals) + "</td>";
         } else {
             html += "<td></td><td></td><td></td><td></td>";
         }
@@ -289,7 +288,7 @@ std::string candidateTable(std::span<const Record> records, int maxFalseAlarms) 
         html += r.flags.any() ? "<tr class=\"flagged\">" : "<tr>";
         html += "<td>" + std::to_string(number) + "</td>";
         html += "<td class=\"text\">" + escapeHtml(r.result.name) + "</td>";
-        html += "<td class=\"text\">" + escapeHtml(r.result.listName) + "</td>";
+        html += "<td class=\"text nowrap\">" + escapeHtml(r.result.listName) + "</td>";
         for (const int level : {1, 2, 3, 4, 5, 0}) {
             html += "<td>" + std::to_string(r.result.counts[level]) + "</td>";
         }

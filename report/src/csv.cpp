@@ -49,6 +49,8 @@ public:
         separate();
         line_ += csvField(value, options_.delimiter);
     }
+    // Text that came from a data file, never a formula.
+    void typed(std::string_view value) { text(spreadsheetText(value)); }
     void number(long long value) { text(std::to_string(value)); }
     void fixed(const std::optional<double>& value, int decimals) {
         text(formatFixed(value, decimals, options_.decimalMark));
@@ -86,6 +88,14 @@ std::string csvField(std::string_view text, char delimiter) {
     return out;
 }
 
+std::string spreadsheetText(std::string_view text) {
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        return "'" + std::string(text);
+    }
+    return std::string(text);
+}
+
 std::string toCsv(std::span<const Record> records, const CsvOptions& options) {
     std::string out;
     if (options.byteOrderMark) {
@@ -99,10 +109,10 @@ std::string toCsv(std::span<const Record> records, const CsvOptions& options) {
 
     for (const Record& r : records) {
         Row row(options);
-        row.text(r.file);
+        row.typed(r.file);
         row.number(r.line);
-        row.text(r.result.name);
-        row.text(r.result.listName);
+        row.typed(r.result.name);
+        row.typed(r.result.listName);
         for (int band = 1; band <= 5; ++band) {
             row.number(r.result.counts[band]);
         }

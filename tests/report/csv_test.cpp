@@ -63,6 +63,21 @@ TEST(CsvTable, DecimalCommaWithSemicolonsAndNoBom) {
                    "0,05;0,0526;0,6382;0,2059;300;0;0;0;0;0;0\r\n");
 }
 
+// A name typed as a formula must reach the spreadsheet as text, never run there.
+TEST(CsvTable, TypedTextNeverBecomesAFormula) {
+    EXPECT_EQ(spreadsheetText("=HYPERLINK(\"x\")"), "'=HYPERLINK(\"x\")");
+    EXPECT_EQ(spreadsheetText("+1"), "'+1");
+    EXPECT_EQ(spreadsheetText("-Ann"), "'-Ann");
+    EXPECT_EQ(spreadsheetText("@SUM(A1)"), "'@SUM(A1)");
+    EXPECT_EQ(spreadsheetText("Ann = Bo"), "Ann = Bo");
+    EXPECT_EQ(spreadsheetText(""), "");
+    const DataFile data = readDataFile("=1+1: 0: 0: English 5K 0 0 0 0 0: 0 ", "d.txt");
+    const std::string csv = toCsv(data.records, {.byteOrderMark = false});
+    EXPECT_NE(csv.find("\r\nd.txt,1,'=1+1,English 5K,"), std::string::npos) << csv;
+    // Numbers keep their sign.
+    EXPECT_EQ(csv.find(",'-"), std::string::npos);
+}
+
 TEST(CsvTable, HeaderOnlyWithoutResults) {
     const std::string csv = toCsv({});
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"

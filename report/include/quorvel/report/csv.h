@@ -18,6 +18,10 @@ struct CsvOptions {
 // delimiter, a double quote, CR or LF.
 [[nodiscard]] std::string csvField(std::string_view text, char delimiter = ',');
 
+// A typed text (name, list, file) made safe for a spreadsheet: one that begins with =, +, -, @,
+// a tab or CR, which a spreadsheet would run as a formula, gets a leading apostrophe.
+[[nodiscard]] std::string spreadsheetText(std::string_view text);
+
 // The table: a header row, then one row per record; rows end with CR LF; UTF-8.
 [[nodiscard]] std::string toCsv(std::span<const Record> records, const CsvOptions& options = {});
 

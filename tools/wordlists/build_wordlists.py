@@ -84,7 +84,7 @@ BAND = 1000
 LEVELS = 5
 EM_SHARPEN = 2.0       # >1 gives an ambiguous form mostly to its likelier lemma
 OWN_SHARE_MIN = 0.5    # a headword must own at least this share of its own form
-LOOK_ALIKE_DICE = 0.45  # trigram likeness that makes a pseudoword a misspelling
+LOOK_ALIKE_DICE = 0.4  # trigram likeness that makes a long pseudoword a misspelling (+0.05 under 9 letters)
 OWN_FORM_RATIO = 0.02  # the headword itself must carry this part of its lemma's count
 SKELETON_MIN = 7  # from this length a pseudoword may not keep a word's consonants
 GRAM_FORM_COUNT = 10  # forms rarer than this do not attest letter sequences
@@ -313,9 +313,10 @@ class LookAlikes:
         for g in cg:
             for i in self.index.get(g, ()):
                 hits[i] = hits.get(i, 0) + 1
-        need = self.threshold * len(cg) / 2
+        threshold = self.threshold if len(c) >= 9 else self.threshold + 0.05
+        need = threshold * len(cg) / 2
         for i, n in hits.items():
-            if n >= need and 2 * n / (len(cg) + len(self.grams[i])) >= self.threshold:
+            if n >= need and 2 * n / (len(cg) + len(self.grams[i])) >= threshold:
                 if abs(len(self.words[i]) - len(c)) <= 3:
                     return True
         return False
@@ -379,7 +380,7 @@ class Language:
     def __init__(self, code, args, blocklist, all_forms):
         self.code = code
         self.cfg = LANGS[code]
-        self.rng = random.Random(f"{args.seed}:{code}")
+        self.seed = args.seed
         print(f"[{code}] reading counts", file=sys.stderr)
         self.counts = load_counts(code, args.freq_dir)
         letters = set(self.cfg["letters"])
@@ -454,7 +455,9 @@ class Language:
     # ---- pseudowords
 
     def pseudowords(self, pool, targets, avoid):
-        """One pseudoword per target length, in target order."""
+        """One pseudoword per target, in target order. A target is (length,
+        key); each target draws from its own random stream, seeded by its key,
+        so striking one pseudoword by hand changes no other item."""
         vowels = set(self.cfg["vowels"])
         templates = {}
         table = {}
@@ -490,24 +493,25 @@ class Language:
         per_target = 40
         cands = []
         seen = set()
-        for t in targets:
+        for t, key in targets:
+            rng = random.Random(f"{self.seed}:{key}")
             got = []
             tries = 0
             while len(got) < per_target and tries < per_target * 60:
                 tries += 1
-                base = self.rng.choice(templates[t])
+                base = rng.choice(templates[t])
                 cl = clusters(base, vowels)
                 n = len(cl)
                 k = max(1 if n < 5 else 2, round(n / 3))
-                idx = self.rng.sample(range(n), k)
+                idx = rng.sample(range(n), k)
                 parts = [s for _, s in cl]
                 for i in idx:
                     kind, s = cl[i]
-                    key = (kind, position(i, n), len(s))
-                    if len(draw[key].items) < 2:
+                    slot = (kind, position(i, n), len(s))
+                    if len(draw[slot].items) < 2:
                         continue
                     for _ in range(8):
-                        r = draw[key].draw(self.rng)
+                        r = draw[slot].draw(rng)
                         if r != s:
                             parts[i] = r
                             break
@@ -543,9 +547,15 @@ class Language:
                     self.reject("pseudo: hunspell accepts")
         out = []
         used = set()
-        for t in targets:
+        for (t, _), got in zip(targets, cands):
             pick = None
+            for c in got:
+                if c in unknown and c not in used:
+                    pick = c
+                    break
             for length in (t, t + 1, t - 1):
+                if pick:
+                    break
                 for c in by_length.get(length, []):
                     if c not in used:
                         pick = c
@@ -579,12 +589,19 @@ class Language:
 
 # ---------------------------------------------------------------- output
 
-def spread(items, n):
-    """n items spread evenly over a sorted list."""
+def spread(items, n, lo, hi):
+    """n of the (rank, word) items, spread evenly over the ranks lo+1..hi: the
+    k-th takes the unused item nearest to the centre of the k-th of n equal
+    slots. Striking one word by hand thus changes the choice of one slot."""
     if len(items) < n:
         raise SystemExit(f"band holds only {len(items)} clean headwords, {n} needed")
-    step = len(items) / n
-    return [items[int((i + 0.5) * step)] for i in range(n)]
+    free = list(items)
+    out = []
+    for k in range(n):
+        centre = lo + (k + 0.5) * (hi - lo) / n
+        best = min(range(len(free)), key=lambda i: (abs(free[i][0] - centre), free[i][0]))
+        out.append(free.pop(best))
+    return sorted(out)
 
 
 def write_file(out_dir, name, items, meta, rng):
@@ -653,7 +670,7 @@ def main():
         meta = {}
         for lv in range(1, LEVELS + 1):
             print(f"[{code}] level {lv}: {len(bands[lv])} clean headwords", file=sys.stderr)
-            chosen = spread(bands[lv], catalogue.LINES * nfiles)
+            chosen = spread(bands[lv], catalogue.LINES * nfiles, BAND * (lv - 1), BAND * lv)
             for r, w in chosen:
                 meta[w] = (r, int(round(lang.totals[(w, "C")])), "")
             # pairs in rank order go ABBA so both versions get the same ranks
@@ -668,7 +685,10 @@ def main():
         for n in names:
             reals = sorted(w for lv in per_file[n] for w in per_file[n][lv])
             # three-letter pseudowords are nearly all words or a letter from one
-            targets[n] = [max(4, len(lang.rng.choice(reals))) for _ in range(catalogue.LINES)]
+            targets[n] = []
+            for i in range(catalogue.LINES):
+                pick = random.Random(f"{args.seed}:{n}:length:{i}").randrange(len(reals))
+                targets[n].append((max(4, len(reals[pick])), f"{n}:{i}"))
         all_targets = [t for n in names for t in targets[n]]
         pseudo = lang.pseudowords(pool, all_targets, real)
         for i, n in enumerate(names):

@@ -1,13 +1,11 @@
 #include "Uquorvel.h"
+#include "application.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(style);
-    }
+    quorvel::ui::prepareApplication();
     quorvel::ui::TForm1 form;
     form.show();
     return QApplication::exec();

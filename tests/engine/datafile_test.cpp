@@ -126,7 +126,17 @@ TEST_F(DataFile, TooManyOpenFiles) {
                 return std::string("(no descriptor limit)");
             }
         }
-        return appendError(file, "X");
+        std::string message = "(no error)";
+        try {
+            appendResult(file, "X");
+        } catch (const Error& error) {
+            // Give the descriptors back first: sanitizer runtimes need some to check the call.
+            for (const int fd : fds) {
+                ::close(fd);
+            }
+            message = error.message();
+        }
+        return message;
     });
     EXPECT_EQ(result, "Too many open files");
     EXPECT_EQ(readFile(file), "");

@@ -28,7 +28,8 @@ cmake --build "$asan" --parallel "$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
-    ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900
+    ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900 \
+        --exclude-regex '^packaging_'   # the packages are checked once, from the normal build
 
 stage "fuzz the word-file reader for a minute"
 fuzz=$root/build-fuzz

@@ -87,6 +87,7 @@ OWN_SHARE_MIN = 0.5    # a headword must own at least this share of its own form
 LOOK_ALIKE_DICE = 0.4  # trigram likeness that makes a long pseudoword a misspelling (+0.05 under 9 letters)
 OWN_FORM_RATIO = 0.02  # the headword itself must carry this part of its lemma's count
 SKELETON_MIN = 7  # from this length a pseudoword may not keep a word's consonants
+MAX_TRIES = 8000  # candidates made per control item at most
 GRAM_FORM_COUNT = 10  # forms rarer than this do not attest letter sequences
 MIN_FORM_COUNT = 50    # a headword must itself occur as a form at least this often
 
@@ -492,12 +493,12 @@ class Language:
 
         per_target = 40
         cands = []
-        seen = set()
         for t, key in targets:
             rng = random.Random(f"{self.seed}:{key}")
+            seen = set()
             got = []
             tries = 0
-            while len(got) < per_target and tries < per_target * 60:
+            while len(got) < per_target and tries < MAX_TRIES:
                 tries += 1
                 base = rng.choice(templates[t])
                 cl = clusters(base, vowels)
@@ -683,12 +684,13 @@ def main():
         real = {w for n in names for lv in per_file[n] for w in per_file[n][lv]}
         targets = {}
         for n in names:
-            reals = sorted(w for lv in per_file[n] for w in per_file[n][lv])
+            # by length alone, so that a struck real word hardly moves them
+            lengths = sorted(len(w) for lv in per_file[n] for w in per_file[n][lv])
             # three-letter pseudowords are nearly all words or a letter from one
             targets[n] = []
             for i in range(catalogue.LINES):
-                pick = random.Random(f"{args.seed}:{n}:length:{i}").randrange(len(reals))
-                targets[n].append((max(4, len(reals[pick])), f"{n}:{i}"))
+                pick = random.Random(f"{args.seed}:{n}:length:{i}").randrange(len(lengths))
+                targets[n].append((max(4, lengths[pick]), f"{n}:{i}"))
         all_targets = [t for n in names for t in targets[n]]
         pseudo = lang.pseudowords(pool, all_targets, real)
         for i, n in enumerate(names):

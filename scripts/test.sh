@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. the normal build and its whole test suite;
-#   2. everything again built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the word-file fuzzer, built with clang, for a minute on its seeds.
+#   2. the word-file fuzzer, built with clang, for a minute on its seeds;
+#   3. everything again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # QUORVEL_QUICK=1 runs the first stage only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,16 +21,6 @@ if [ "${QUORVEL_QUICK:-0}" = 1 ]; then
     exit 0
 fi
 
-stage "build and test with sanitizers"
-asan=$root/build-asan
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
-cmake --build "$asan" --parallel "$jobs"
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
-    ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900 \
-        --exclude-regex '^packaging_'   # the packages are checked once, from the normal build
-
 stage "fuzz the word-file reader for a minute"
 fuzz=$root/build-fuzz
 CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -43,3 +33,13 @@ cp "$root"/quorvel_res/*.txt "$corpus"/ 2>/dev/null || true
 "$fuzz/fuzz/fuzz_wordfile" -max_total_time="${QUORVEL_FUZZ_SECONDS:-60}" -max_len=20000 \
     -artifact_prefix="$fuzz/" "$corpus"
 echo "fuzzing: no crash"
+
+stage "build and test with sanitizers"
+asan=$root/build-asan
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+cmake --build "$asan" --parallel "$jobs"
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
+    ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900 \
+        --exclude-regex '^packaging_'   # the packages are checked once, from the normal build

@@ -30,7 +30,7 @@ QString messageTitle(const QString& programFile) {
     if (name.isEmpty()) {
         return name;
     }
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    return name.left(1) + name.mid(1).toLower();
 }
 
 std::string withFullStop(std::string message) {

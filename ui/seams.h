@@ -48,7 +48,7 @@ private:
 };
 
 // Title of the error box: the program file's name without its folder, cut at its first ".",
-// its first character in upper case and the rest in lower case.
+// with every character after the first in lower case (the first stays as it is).
 [[nodiscard]] QString messageTitle(const QString& programFile);
 
 // An error message as shown: a full stop is added when the message is not empty and its last

@@ -107,14 +107,15 @@ void UnitsTest::gaugeFill() {
 void UnitsTest::messageTitle_data() {
     QTest::addColumn<QString>("programFile");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << QStringLiteral("/usr/bin/quorvel") << QStringLiteral("Quorvel");
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/quorvel") << QStringLiteral("quorvel");
     QTest::newRow("upper case with extension")
         << QStringLiteral("C:/apps/VOCAB.EXE") << QStringLiteral("Vocab");
     QTest::newRow("cut at the first dot")
         << QStringLiteral("/opt/Quorvel.v2.bin") << QStringLiteral("Quorvel");
-    QTest::newRow("mixed case") << QStringLiteral("qUoRvEl") << QStringLiteral("Quorvel");
+    QTest::newRow("first kept, rest lowered")
+        << QStringLiteral("qUoRvEl") << QStringLiteral("quorvel");
     QTest::newRow("dot in the folder only")
-        << QStringLiteral("/home/a.b/quorvel") << QStringLiteral("Quorvel");
+        << QStringLiteral("/home/a.b/quorvel") << QStringLiteral("quorvel");
     QTest::newRow("nothing before the dot") << QStringLiteral("/x/.hidden") << QString();
 }
 

@@ -501,7 +501,7 @@ void WindowTest::missingWordFileThenRetry() {
     w.click("idok");
 
     QCOMPARE(w.messages.shown.size(), std::size_t{1});
-    QCOMPARE(w.messages.shown[0].title, QStringLiteral("Quorvel_ui_window_test"));
+    QCOMPARE(w.messages.shown[0].title, QStringLiteral("quorvel_ui_window_test"));
     QCOMPARE(w.messages.shown[0].text,
              QStringLiteral("Cannot open file quorvel_res/spanish5K.txt."));
     for (const char* control : {"id", "wdfiles", "code", "idok"}) {

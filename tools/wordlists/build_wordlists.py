@@ -46,7 +46,8 @@ LANGS = {
         "analyser": "apertium-fr-es/fr-es.automorf.bin",
         "wordlists": ["/usr/share/dict/french"],
         "real_in_wordlists": False,
-        "letters": "abcdefghijklmnopqrstuvwxyzàâäçéèêëîïôöùûüÿœæ",
+        "letters": "abcdefghijklmnopqrstuvwxyzàâäçéèêëîïôöùûüÿ",
+        "ligatures": {"œ": "oe"},
         "vowels": "aeiouyàâäéèêëîïôöùûüÿœæ",
         "inner_word_min": 5,
     },
@@ -384,6 +385,12 @@ class Language:
         self.seed = args.seed
         print(f"[{code}] reading counts", file=sys.stderr)
         self.counts = load_counts(code, args.freq_dir)
+        for lig, plain in self.cfg.get("ligatures", {}).items():
+            # the analyser knows "soeur", the subtitles have "sœur" and "soeur"
+            for form in [f for f in self.counts if lig in f]:
+                key = form.replace(lig, plain)
+                self.counts[key] = self.counts.get(key, 0) + self.counts.pop(form)
+        self.lemma_of = {}
         letters = set(self.cfg["letters"])
         forms = sorted(f for f in self.counts if f and set(f) <= letters)
         print(f"[{code}] analysing {len(forms)} forms", file=sys.stderr)
@@ -404,11 +411,14 @@ class Language:
     # ---- real items
 
     def headwords(self):
-        """Clean headwords with rank <= 5000, as {level: [(rank, lemma)]}, and
-        the wider pool of clean headwords used for pseudowords."""
+        """Clean headwords with rank <= 5000, as {level: [(rank, word)]}; the
+        wider pool of clean headwords (rank <= 15000); and the shapes that
+        pseudowords are made from: the same without the hand blocklist and
+        the dictionary test, so that a hand strike changes no pseudoword."""
         letters = set(self.cfg["letters"])
         vowels = set(self.cfg["vowels"])
         cands = []
+        shapes = []
         for key, rank in self.ranks.items():
             lemma, cls = key
             if cls != "C":
@@ -428,22 +438,37 @@ class Language:
                 why = "headword form rare beside its other forms"
             elif lemma in self.stop:
                 why = "function word list"
-            elif lemma in self.offensive or lemma in self.block:
+            elif lemma in self.offensive:
                 why = "offensive or hand-struck"
             elif self.cfg["real_in_wordlists"] and not all(lemma in wl for wl in self.wordlists):
                 why = "missing from a large word list"
+            if not why:
+                shapes.append((rank, lemma))
+                if lemma in self.block:
+                    why = "offensive or hand-struck"
             if why:
                 if rank <= BAND * LEVELS:
                     self.reject("real: " + why)
                 continue
             cands.append((rank, lemma))
         cands.sort()
-        words = [w for _, w in cands]
+        # a lemma the analyser spells "soeur" is shown as the dictionary spells it
+        spelt = {}
+        for _, w in cands:
+            v = w
+            for lig, plain in self.cfg.get("ligatures", {}).items():
+                v = v.replace(plain, lig)
+            if v != w:
+                spelt[w] = v
+        words = [w for _, w in cands] + sorted(spelt.values())
         bad = set()
         for d in catalogue.HUNSPELL[self.code]:
             bad |= hunspell_rejects(words, d)
         pool = []
         for rank, w in cands:
+            if w in bad and w in spelt and spelt[w] not in bad:
+                self.lemma_of[spelt[w]] = w
+                w = spelt[w]
             if w in bad:
                 if rank <= BAND * LEVELS:
                     self.reject("real: hunspell rejects")
@@ -451,18 +476,18 @@ class Language:
             pool.append((rank, w))
         bands = {lv: [(r, w) for r, w in pool if BAND * (lv - 1) < r <= BAND * lv]
                  for lv in range(1, LEVELS + 1)}
-        return bands, pool
+        return bands, pool, sorted(shapes)
 
     # ---- pseudowords
 
-    def pseudowords(self, pool, targets, avoid):
+    def pseudowords(self, shapes, targets, avoid):
         """One pseudoword per target, in target order. A target is (length,
         key); each target draws from its own random stream, seeded by its key,
         so striking one pseudoword by hand changes no other item."""
         vowels = set(self.cfg["vowels"])
         templates = {}
         table = {}
-        for _, w in pool:
+        for _, w in shapes:
             templates.setdefault(len(w), []).append(w)
             cl = clusters(w, vowels)
             for i, (kind, s) in enumerate(cl):
@@ -472,7 +497,7 @@ class Language:
         draw = {k: Weighted(v) for k, v in table.items()}
         # letter sequences attested in at least two real words of some frequency
         seen_in = {}
-        for f in sorted(set(w for _, w in pool) |
+        for f in sorted(set(w for _, w in shapes) |
                         {f for f in self.known_forms if self.counts[f] >= GRAM_FORM_COUNT}):
             for g in set(ngrams(f)):
                 seen_in[g] = seen_in.get(g, 0) + 1
@@ -485,8 +510,8 @@ class Language:
         near_mid = Neighbours(top[:10000] + lemmas_by_rank[:5000])
         near_long = Neighbours(list(self.counts) + sorted(set().union(*self.wordlists)))
         look_alikes = LookAlikes([f for f in top[:30000] if len(f) >= 5] +
-                                 [w for _, w in pool if len(w) >= 5], LOOK_ALIKE_DICE)
-        skeletons = {skeleton(f, vowels) for f in top[:30000] + [w for _, w in pool]
+                                 [w for _, w in shapes if len(w) >= 5], LOOK_ALIKE_DICE)
+        skeletons = {skeleton(f, vowels) for f in top[:30000] + [w for _, w in shapes]
                      if len(f) >= SKELETON_MIN - 1}
         own_words = set(self.counts) | set().union(*self.wordlists) | {k[0] for k in self.ranks}
         offensive = sorted(w for w in (self.offensive | self.block) if len(w) >= 4 and " " not in w)
@@ -664,7 +689,7 @@ def main():
                 others |= s
         others |= {strip_accents(w) for w in others}
         lang = Language(code, args, blocklist, others)
-        bands, pool = lang.headwords()
+        bands, pool, shapes = lang.headwords()
         names = [n for n, c in catalogue.FILES.items() if c == code]
         nfiles = len(names)
         per_file = {n: {} for n in names}
@@ -673,7 +698,7 @@ def main():
             print(f"[{code}] level {lv}: {len(bands[lv])} clean headwords", file=sys.stderr)
             chosen = spread(bands[lv], catalogue.LINES * nfiles, BAND * (lv - 1), BAND * lv)
             for r, w in chosen:
-                meta[w] = (r, int(round(lang.totals[(w, "C")])), "")
+                meta[w] = (r, int(round(lang.totals[(lang.lemma_of.get(w, w), "C")])), "")
             # pairs in rank order go ABBA so both versions get the same ranks
             for i, (r, w) in enumerate(chosen):
                 if nfiles == 1:
@@ -692,7 +717,7 @@ def main():
                 pick = random.Random(f"{args.seed}:{n}:length:{i}").randrange(len(lengths))
                 targets[n].append((max(4, lengths[pick]), f"{n}:{i}"))
         all_targets = [t for n in names for t in targets[n]]
-        pseudo = lang.pseudowords(pool, all_targets, real)
+        pseudo = lang.pseudowords(shapes, all_targets, real)
         for i, n in enumerate(names):
             ps = pseudo[i * catalogue.LINES:(i + 1) * catalogue.LINES]
             per_file[n][0] = ps

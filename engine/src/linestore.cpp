@@ -1,5 +1,6 @@
 #include "quorvel/linestore.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -39,20 +40,27 @@ LineStore LineStore::fromText(std::string_view text) {
         text = text.substr(0, nul);
     }
     std::vector<std::string> lines;
+    // The next CR and the next LF, each found with one vectorised search per line.
+    std::size_t nextCr = text.find('\r');
+    std::size_t nextLf = text.find('\n');
     std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c != '\r' && c != '\n') {
-            continue;
+    while (start < text.size()) {
+        if (nextCr < start) {
+            nextCr = text.find('\r', start);
         }
-        lines.emplace_back(text.substr(start, at - start));
-        if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-            ++at;
+        if (nextLf < start) {
+            nextLf = text.find('\n', start);
         }
-        start = at + 1;
-    }
-    if (start < text.size()) {
-        lines.emplace_back(text.substr(start));
+        const std::size_t end = std::min(nextCr, nextLf);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
+            ++start;
+        }
     }
     return LineStore(std::move(lines));
 }

@@ -113,8 +113,8 @@ def main(argv=None):
     args = ap.parse_args(argv)
 
     dictionaries = dict(catalogue.HUNSPELL)
-    for spec in args.dictionaries:
-        lang, _, ds = spec.partition("=")
+    for entry in args.dictionaries:
+        lang, _, ds = entry.partition("=")
         dictionaries[lang] = [d for d in ds.split(",") if d]
 
     names = args.files or list(catalogue.FILES)

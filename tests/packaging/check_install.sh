@@ -89,8 +89,9 @@ done
 
 step "install and remove the package"
 [ "$(id -u)" -eq 0 ] || fail "installing the package needs root"
-if dpkg-query -W quorvel >/dev/null 2>&1; then
-    fail "a quorvel package is already installed here; remove it first"
+if dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q 'ok installed\|config-files'; then
+    echo "removing the quorvel package left installed by an earlier, interrupted check"
+    dpkg --purge quorvel >/dev/null
 fi
 dpkg -i "$deb"
 dpkg -L quorvel > "$tmp/installed"

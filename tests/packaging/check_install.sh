@@ -90,7 +90,10 @@ done
 step "install and remove the package"
 [ "$(id -u)" -eq 0 ] || fail "installing the package needs root"
 if dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q 'ok installed\|config-files'; then
-    echo "removing the quorvel package left installed by an earlier, interrupted check"
+    # On a CI machine it can only be left from an interrupted earlier run; elsewhere it may be
+    # someone's real installation, which a test must not take away.
+    [ "${CI:-}" = true ] || fail "a quorvel package is already installed here; remove it first"
+    echo "removing the quorvel package left installed by an interrupted earlier run"
     dpkg --purge quorvel >/dev/null
 fi
 dpkg -i "$deb"

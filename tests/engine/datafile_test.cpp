@@ -212,20 +212,25 @@ TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
     const std::string line(200, 'k');
     std::srand(20261215);
     for (int round = 0; round < 40; ++round) {
+        const auto sizeBefore = std::filesystem::file_size(file);
         const pid_t pid = ::fork();
         if (pid == 0) {
             for (;;) {
                 appendResult(file, line);
             }
         }
-        ::usleep(static_cast<useconds_t>(200 + std::rand() % 3000));
+        // Once the writer is under way, kill it at a random moment of its next appends.
+        for (int wait = 0; wait < 5000 && std::filesystem::file_size(file) == sizeBefore; ++wait) {
+            ::usleep(1000);
+        }
+        ::usleep(static_cast<useconds_t>(std::rand() % 3000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
     const std::string text = readFile(file);
     const std::string record = line + "\r\n";
-    ASSERT_GT(text.size(), 0u) << "no writer got a line out before it was killed";
+    ASSERT_GE(text.size(), 40 * (line.size() + 2)) << "a writer was killed before its first line";
     ASSERT_EQ(text.size() % record.size(), 0u);
     for (std::size_t at = 0; at < text.size(); at += record.size()) {
         ASSERT_EQ(text.compare(at, record.size(), record), 0) << "at byte " << at;

@@ -4,9 +4,6 @@
 
 namespace quorvel {
 
-// Milliseconds since midnight UTC: ((hour * 60 + minute) * 60 + second) * 1000 + millisecond.
-using TimeOfDayMs = std::uint32_t;
-
 // The 32-bit linear congruential generator that drives both shuffles.
 class RandomSource {
 public:

@@ -40,7 +40,8 @@ public:
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Milliseconds since midnight UTC.
+    // Milliseconds since midnight UTC: ((hour * 60 + minute) * 60 + second) * 1000 + millisecond,
+    // 0 to 86,399,999.
     [[nodiscard]] virtual unsigned utcMillisecondOfDay() const = 0;
 };
 

@@ -104,10 +104,7 @@ TForm1::TForm1(Seams seams, QWidget* parent)
     setAutoFillBackground(true);
     setColours(this, colour::navy, colour::black);
 
-    QFont font(textFamily);
-    font.setPixelSize(px(defaultFontPixels));
-    font.setBold(true);
-    setFont(font);
+    setFont(boldFont(QLatin1String(textFamily), defaultFontPixels));
 
     createControls();
     setTabOrderOfControls();
@@ -116,6 +113,15 @@ TForm1::TForm1(Seams seams, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+// Font sizes are character heights without internal leading, that is em heights, which is what a
+// pixel size means to Qt.
+QFont TForm1::boldFont(const QString& family, int designPixels) const {
+    QFont font(family);
+    font.setPixelSize(px(designPixels));
+    font.setBold(true);
+    return font;
+}
 
 int TForm1::px(int designPixels) const {
     return static_cast<int>(designPixels * scale_ + 0.5);
@@ -126,13 +132,8 @@ QRect TForm1::at(int left, int top, int width, int height) const {
 }
 
 void TForm1::createControls() {
-    // Font sizes are character heights without internal leading, that is em heights, which is
-    // what a pixel size means to Qt.
     const auto textFont = [this](int pixels) {
-        QFont font(textFamily);
-        font.setPixelSize(px(pixels));
-        font.setBold(true);
-        return font;
+        return boldFont(QLatin1String(textFamily), pixels);
     };
     const auto named = [](QWidget* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
@@ -149,15 +150,9 @@ void TForm1::createControls() {
         l->setTextFormat(Qt::PlainText);
         return l;
     };
-    const auto glyphFont = [&](const Glyphs& g, int pixels) {
-        QFont font(g.family);
-        font.setPixelSize(px(pixels));
-        font.setBold(true);
-        return font;
-    };
     const auto glyphLabel = [&](QLabel* l, std::string_view codes, int pixels) {
         const Glyphs g = glyphs(codes);
-        l->setFont(glyphFont(g, pixels));
+        l->setFont(boldFont(g.family, pixels));
         l->setText(g.text);
     };
     const auto button = [&](QWidget* parent, const char* name, QRect geometry) {
@@ -170,7 +165,7 @@ void TForm1::createControls() {
                                  std::string_view codes, int pixels, const char* accessible) {
         Button* b = button(parent, name, geometry);
         const Glyphs g = glyphs(codes);
-        b->setFont(glyphFont(g, pixels));
+        b->setFont(boldFont(g.family, pixels));
         b->setText(g.text);
         b->setAccessibleName(QLatin1String(accessible));
         return b;
@@ -405,10 +400,7 @@ void TForm1::Bye() {
 void TForm1::showPhase(char code) {
     phaseCode_ = code;
     const Glyphs g = glyphs(std::string_view(&code, 1));
-    QFont font(g.family);
-    font.setPixelSize(px(48));
-    font.setBold(true);
-    phase_->setFont(font);
+    phase_->setFont(boldFont(g.family, 48));
     phase_->setText(g.text);
 }
 

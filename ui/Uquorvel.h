@@ -4,6 +4,7 @@
 #include "quorvel/testrun.h"
 #include "quorvel/view.h"
 
+#include <QFont>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -90,6 +91,7 @@ private:
     void showError(const quorvel::Error& error);
     void showPhase(char code);
 
+    [[nodiscard]] QFont boldFont(const QString& family, int designPixels) const;
     [[nodiscard]] int px(int designPixels) const;
     [[nodiscard]] QRect at(int left, int top, int width, int height) const;
 

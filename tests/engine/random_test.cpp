@@ -26,10 +26,10 @@ TEST(RandomSource, DrawsFromStateZero) {
 
 // The state wraps modulo 2^32 and a draw takes the upper half of the 64-bit product.
 TEST(RandomSource, WrapsAndStaysInRange) {
+    // (0xFFFFFFFF * 134775813 + 1) mod 2^32 = 4160191484, and 4160191484 * 100 / 2^32 = 96.86.
     RandomSource random(0xFFFFFFFFu);
-    EXPECT_EQ(random.draw(100),
-              static_cast<int>((std::uint64_t{0xFFFFFFFFu * 134775813u + 1u} * 100) >> 32));
-    EXPECT_EQ(random.state(), 0xFFFFFFFFu * 134775813u + 1u);
+    EXPECT_EQ(random.draw(100), 96);
+    EXPECT_EQ(random.state(), 4160191484u);
     for (int i = 0; i < 10000; ++i) {
         const int value = random.draw(7);
         ASSERT_GE(value, 0);

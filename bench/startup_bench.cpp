@@ -3,6 +3,8 @@
 // baseline that start-up is measured against.
 #include "Uquorvel.h"
 #include "application.h"
+#include "errorbox.h"
+#include "ticker.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -36,12 +38,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     quorvel::ui::prepareApplication();
 
+    const quorvel::SystemClock clock;
+    quorvel::ui::QtTicker timer;
+    quorvel::ui::MessageBoxSink messages;
     std::unique_ptr<QWidget> window;
     if (empty) {
         window = std::make_unique<QWidget>();
         window->setFixedSize(646, 384);
     } else {
-        window = std::make_unique<quorvel::ui::TForm1>();
+        window = std::make_unique<quorvel::ui::TForm1>(clock, timer, messages);
     }
     QuitAfterFirstPaint quitter;
     window->installEventFilter(&quitter);

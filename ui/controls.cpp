@@ -1,5 +1,8 @@
 #include "controls.h"
 
+#include "glyphs.h"
+#include "style.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +69,22 @@ void Bevel::paintEvent(QPaintEvent* /*event*/) {
     frame(painter, rect(), colour::shadow, colour::highlight);
 }
 
+Label::Label(const QColor& background, const QColor& text, QWidget* parent) : QLabel(parent) {
+    setAutoFillBackground(true);
+    setColours(this, background, text);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+}
+
+GlyphLabel::GlyphLabel(const QColor& background, const QColor& text, int pixels, QWidget* parent)
+    : Label(background, text, parent), pixels_(pixels) {}
+
+void GlyphLabel::setCodes(std::string_view codes) {
+    const Glyphs g = glyphs(codes);
+    setFont(boldFont(g.family, pixels_));
+    setText(g.text);
+}
+
 NameBox::NameBox(QWidget* parent) : QLineEdit(parent) {}
 
 void NameBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -76,6 +95,12 @@ void NameBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 Button::Button(QWidget* parent) : QPushButton(parent) {}
+
+void Button::setGlyphs(std::string_view codes, int pixels) {
+    const Glyphs g = glyphs(codes);
+    setFont(boldFont(g.family, pixels));
+    setText(g.text);
+}
 
 void Button::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

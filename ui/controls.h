@@ -1,22 +1,15 @@
+// The kinds of control the window is made of, beyond those Qt has as they are.
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <string_view>
 
 namespace quorvel::ui {
-
-namespace colour {
-inline const QColor navy{0, 0, 128};
-inline const QColor silver{192, 192, 192};
-inline const QColor yellow{255, 255, 0};
-inline const QColor blue{0, 0, 255};
-inline const QColor black{0, 0, 0};
-inline const QColor highlight{255, 255, 255}; // lit edge of a raised or lowered frame
-inline const QColor shadow{128, 128, 128};    // shaded edge
-} // namespace colour
 
 // A raised panel: its colour, a one-pixel raised edge, optionally a one-pixel black border
 // outside that edge, and an optional caption.
@@ -27,9 +20,7 @@ public:
     Panel(QColor colour, QWidget* parent);
 
     void setCaption(const QString& caption, Qt::Alignment alignment = Qt::AlignHCenter);
-    [[nodiscard]] const QString& caption() const { return caption_; }
     void setBorder(bool border);
-    [[nodiscard]] bool hasBorder() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +43,27 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A label: opaque in the colour behind it, its text at the top left and never read as markup.
+class Label : public QLabel {
+    Q_OBJECT
+
+public:
+    Label(const QColor& background, const QColor& text, QWidget* parent);
+};
+
+// A label that shows symbol-font glyphs by their character codes.
+class GlyphLabel final : public Label {
+    Q_OBJECT
+
+public:
+    // `pixels` is the glyphs' height on the screen.
+    GlyphLabel(const QColor& background, const QColor& text, int pixels, QWidget* parent);
+    void setCodes(std::string_view codes);
+
+private:
+    int pixels_;
+};
+
 // A one-line edit box that reports clicks.
 class NameBox final : public QLineEdit {
     Q_OBJECT
@@ -72,6 +84,8 @@ class Button final : public QPushButton {
 
 public:
     explicit Button(QWidget* parent);
+    // Shows symbol-font glyphs by their character codes, `pixels` high.
+    void setGlyphs(std::string_view codes, int pixels);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

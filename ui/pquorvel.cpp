@@ -1,12 +1,17 @@
 #include "Uquorvel.h"
 #include "application.h"
+#include "errorbox.h"
+#include "ticker.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     quorvel::ui::prepareApplication();
-    quorvel::ui::TForm1 form;
+    const quorvel::SystemClock clock;
+    quorvel::ui::QtTicker timer;
+    quorvel::ui::MessageBoxSink messages;
+    quorvel::ui::TForm1 form(clock, timer, messages);
     form.show();
     return QApplication::exec();
 }

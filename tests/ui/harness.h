@@ -3,8 +3,9 @@
 #pragma once
 
 #include "Uquorvel.h"
+#include "errorbox.h"
 #include "quorvel/wordfile.h"
-#include "seams.h"
+#include "ticker.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ struct Message {
 
 class RecordingSink final : public quorvel::ui::MessageSink {
 public:
-    void showError(const QString& title, const QString& message) override {
+    void showError(QWidget& /*window*/, const QString& title, const QString& message) override {
         shown.push_back({title, message});
     }
     std::vector<Message> shown;
@@ -93,6 +94,13 @@ inline void type(QWidget* widget, const QString& text) {
 
 enum class Stage { start, ready, answering, end };
 
+// The window, with its test run open to the test.
+class Form final : public quorvel::ui::TForm1 {
+public:
+    using TForm1::testRun;
+    using TForm1::TForm1;
+};
+
 class Window {
 public:
     // Writes the word file of catalogue entry 0 unless told otherwise.
@@ -101,8 +109,7 @@ public:
         if (!english.isEmpty()) {
             writeWordFile(0, english);
         }
-        form = std::make_unique<quorvel::ui::TForm1>(
-            quorvel::ui::FormSeams{&clock, &messages, &timer, dir.path().toStdString()});
+        form = std::make_unique<Form>(clock, timer, messages, dir.path().toStdString());
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) {
             qWarning("window not exposed");
@@ -145,7 +152,7 @@ public:
     [[nodiscard]] const quorvel::TestState& state() const { return form->testRun().state(); }
 
     // Clicks on to a stage of the test, answering with `answer`.
-    void advanceTo(Stage stage, const char* answer = "YES") const {
+    void advanceTo(Stage stage, const char* answerButton = "YES") const {
         if (stage == Stage::start) {
             return;
         }
@@ -157,8 +164,13 @@ public:
         if (stage == Stage::answering) {
             return;
         }
-        for (int i = 0; i < 120; ++i) {
-            click(answer);
+        answer(120, answerButton);
+    }
+
+    // Clicks `button` (YES or NO) `times` times.
+    void answer(int times, const char* button) const {
+        for (int i = 0; i < times; ++i) {
+            click(button);
         }
     }
 
@@ -166,7 +178,7 @@ public:
     FixedClock clock;
     RecordingSink messages;
     ManualTicker timer;
-    std::unique_ptr<quorvel::ui::TForm1> form;
+    std::unique_ptr<Form> form;
 };
 
 } // namespace harness

@@ -1,7 +1,7 @@
 // The window's pure helpers: text conversion, gauge arithmetic, the error box's title and text.
-#include "cp1252.h"
+#include "errorbox.h"
 #include "gauge.h"
-#include "seams.h"
+#include "textcodec.h"
 
 #include <QTest>
 #include <string>
@@ -17,8 +17,8 @@ private slots:
     void cp1252BothWays_data();
     void cp1252BothWays();
     void everyByteSurvivesTheRoundTrip();
-    void charactersOutsideTheCodePageBecomeQuestionMarks_data();
-    void charactersOutsideTheCodePageBecomeQuestionMarks();
+    void textOutsideTheCodePage_data();
+    void textOutsideTheCodePage();
     void gaugeFill_data();
     void gaugeFill();
     void messageTitle_data();
@@ -63,7 +63,9 @@ void UnitsTest::everyByteSurvivesTheRoundTrip() {
     QCOMPARE(toCp1252(text), all);
 }
 
-void UnitsTest::charactersOutsideTheCodePageBecomeQuestionMarks_data() {
+// Characters the code page cannot hold become question marks, once combining accents are
+// composed with their letters.
+void UnitsTest::textOutsideTheCodePage_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::string>("bytes");
     QTest::newRow("greek") << QStringLiteral("\u03B1\u03B2") << std::string("??");
@@ -72,9 +74,18 @@ void UnitsTest::charactersOutsideTheCodePageBecomeQuestionMarks_data() {
     QTest::newRow("outside the BMP, one mark per character")
         << QString::fromUcs4(U"a\U0001F600b") << std::string("a?b");
     QTest::newRow("mixed") << QStringLiteral("Zo\u00EB\u4E2D\u20AC") << std::string("Zo\xEB?\x80");
+    // Typed or pasted as a letter and a combining accent: composed first.
+    QTest::newRow("e and a combining acute") << QStringLiteral("Le\u0301a")
+                                             << std::string("L\xE9"
+                                                            "a");
+    QTest::newRow("c and a combining cedilla, upper case") << QStringLiteral("C\u0327a")
+                                                           << std::string("\xC7"
+                                                                          "a");
+    QTest::newRow("combining accent with no composed form")
+        << QStringLiteral("q\u0301") << std::string("q?");
 }
 
-void UnitsTest::charactersOutsideTheCodePageBecomeQuestionMarks() {
+void UnitsTest::textOutsideTheCodePage() {
     QFETCH(QString, text);
     QFETCH(std::string, bytes);
     QCOMPARE(toCp1252(text), bytes);

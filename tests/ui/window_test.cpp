@@ -52,6 +52,11 @@ QString shownText(QWidget* widget) {
     return {};
 }
 
+// Whether the phase sign shows the glyph of `code`.
+bool phaseShows(const Window& w, const char* code) {
+    return w.control<QLabel>("phase")->text() == glyphText(code);
+}
+
 bool sameColour(QRgb pixel, const QColor& colour) {
     return QColor(pixel).rgb() == colour.rgb();
 }
@@ -345,8 +350,13 @@ void WindowTest::glyphsAreInTheFontThatDrawsThem() {
         check(w.control(name), codes);
     }
     // Every sign the phase label can show: the stages and the frames of the end animation.
-    for (const char* code : {"\xF0", "\xF3", "\xC3", "\xC7", "\xC6", "\xCA"}) {
-        w.form->setText(quorvel::Caption::phase, code);
+    w.advanceTo(Stage::ready);
+    check(w.control("phase"), "\xF0");
+    w.click("nextwd");
+    check(w.control("phase"), "\xF3");
+    w.answer(120, "NO");
+    for (const char* code : {"\xC3", "\xC7", "\xC6", "\xCA"}) {
+        w.timer.tick();
         check(w.control("phase"), code);
     }
 }
@@ -394,6 +404,11 @@ void WindowTest::wholeTest_data() {
         << "0"
         << QByteArray(" : 0: 0: Fran\xE7"
                       "ais 5K 0 0 0 0 0: 0 \r\n");
+    QTest::newRow("typed name outside the code page, accent typed apart")
+        << 0 << QStringLiteral("Bo\u03A9 Le\u0301a") << "NO" << true << none << "0"
+        << "0"
+        << QByteArray("Bo? L\xE9"
+                      "a : 0: 0: English 5K 0 0 0 0 0: 0 \r\n");
     QTest::newRow("no data file") << 0 << QString() << "YES" << false << full << "5000"
                                   << "0" << QByteArray("<none>");
 }
@@ -449,7 +464,6 @@ void WindowTest::nameBoxClick() {
     w.click("id");
     QCOMPARE(id->text(), QStringLiteral(" "));
     harness::type(id, QStringLiteral("Bo\u03A9"));
-    QCOMPARE(w.form->idText(), std::string("Bo? "));
 
     w.advanceTo(Stage::ready);
     w.click("id");
@@ -462,7 +476,7 @@ void WindowTest::disabledControlsIgnoreClicks() {
         w.click(control);
     }
     QCOMPARE(w.state().nextwd, 0);
-    QCOMPARE(w.form->phaseCode(), '\xC3');
+    QVERIFY(phaseShows(w, "\xC3"));
 
     w.click("idok");
     // A second start would fail to load the word file, now gone, and say so.
@@ -508,14 +522,14 @@ void WindowTest::missingWordFileThenRetry() {
         QVERIFY2(w.control(control)->isEnabled(), control);
     }
     QVERIFY(!w.control("nextwd")->isEnabled());
-    QCOMPARE(w.form->phaseCode(), '\xC3');
+    QVERIFY(phaseShows(w, "\xC3"));
 
     list->setCurrentIndex(0);
     w.click("idok");
     QCOMPARE(w.messages.shown.size(), std::size_t{1});
     QVERIFY(w.control("nextwd")->isEnabled());
     QVERIFY(!w.control("idok")->isEnabled());
-    QCOMPARE(w.form->phaseCode(), '\xF0');
+    QVERIFY(phaseShows(w, "\xF0"));
     QCOMPARE(w.state().Header, std::string("English 5K"));
 }
 
@@ -572,18 +586,13 @@ void WindowTest::noTimerLeftStopsTheEnd() {
 
 void WindowTest::phaseSignThroughATestAndTheEndAnimation() {
     Window w;
-    auto* phase = w.control<QLabel>("phase");
-    const auto shows = [&](const char* code) {
-        return w.form->phaseCode() == code[0] && phase->text() == glyphText(code);
-    };
+    const auto shows = [&w](const char* code) { return phaseShows(w, code); };
     QVERIFY(shows("\xC3"));
     w.click("idok");
     QVERIFY(shows("\xF0"));
     w.click("nextwd");
     QVERIFY(shows("\xF3"));
-    for (int i = 0; i < 120; ++i) {
-        w.click("NO");
-    }
+    w.answer(120, "NO");
     QCOMPARE(w.timer.starts, 1);
     QCOMPARE(w.timer.interval, std::chrono::milliseconds(500));
     QVERIFY(shows("\xF3")); // until the first tick
@@ -636,9 +645,7 @@ void WindowTest::pixels() {
 
     // After the first set every gauge stands at 1: 11 of its 231 inner rows.
     w.advanceTo(Stage::answering);
-    for (int i = 0; i < 6; ++i) {
-        w.click("YES");
-    }
+    w.answer(6, "YES");
     image = form->grab().toImage();
     QVERIFY(sameColour(pixel(image, lv1w, {8, bottom}), QColor(0, 0, 128)));
     QVERIFY(sameColour(pixel(image, lv1w, {8, bottom - 10}), QColor(0, 0, 128)));
@@ -647,9 +654,7 @@ void WindowTest::pixels() {
     QVERIFY(sameColour(pixel(image, lv0w, {8, bottom - 11}), QColor(192, 192, 192)));
 
     // At the end the word panel is gone and the score area shows.
-    for (int i = 6; i < 120; ++i) {
-        w.click("YES");
-    }
+    w.answer(114, "YES");
     image = form->grab().toImage();
     QVERIFY(sameColour(pixel(image, w.control("score"), {5, 0}), QColor(128, 128, 128)));
     QVERIFY(blackPixelsIn(image, w.control("Label7")) > 20);

@@ -1,25 +1,13 @@
-#include "seams.h"
+#include "errorbox.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <utility>
 
 namespace quorvel::ui {
 
-void MessageBoxSink::showError(const QString& title, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, parent_);
+void MessageBoxSink::showError(QWidget& window, const QString& title, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, title, message, QMessageBox::Ok, &window);
     box.exec();
-}
-
-QtTicker::QtTicker() {
-    timer_.setObjectName(QStringLiteral("Timer1"));
-    timer_.setTimerType(Qt::CoarseTimer);
-}
-
-bool QtTicker::start(std::chrono::milliseconds interval, std::function<void()> tick) {
-    QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(tick));
-    timer_.start(interval);
-    return timer_.isActive();
 }
 
 QString messageTitle(const QString& programFile) {

@@ -1,4 +1,4 @@
-#include "cp1252.h"
+#include "textcodec.h"
 
 #include "quorvel/cp1252.h"
 
@@ -17,9 +17,10 @@ QString fromCp1252(std::string_view bytes) {
 }
 
 std::string toCp1252(const QString& text) {
+    const QString composed = text.normalized(QString::NormalizationForm_C);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const char32_t ch : text.toUcs4()) {
+    bytes.reserve(static_cast<std::size_t>(composed.size()));
+    for (const char32_t ch : composed.toUcs4()) {
         bytes.push_back(static_cast<char>(quorvel::unicodeToCp1252(ch).value_or('?')));
     }
     return bytes;

@@ -1,0 +1,111 @@
+#include "formview.h"
+
+#include "controls.h"
+#include "gauge.h"
+#include "quorvel/error.h"
+#include "textcodec.h"
+#include "ticker.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <chrono>
+#include <utility>
+
+namespace quorvel::ui {
+
+namespace {
+constexpr std::chrono::milliseconds timer1Interval{500};
+} // namespace
+
+FormView::FormView(const Controls& controls, Ticker& timer, std::function<void()> onTick)
+    : c_(controls), timer_(timer), onTick_(std::move(onTick)) {}
+
+void FormView::setEnabled(quorvel::Switchable control, bool enabled) {
+    using quorvel::Switchable;
+    QWidget* widget = nullptr;
+    switch (control) {
+    case Switchable::id:
+        widget = c_.id;
+        break;
+    case Switchable::wdfiles:
+        widget = c_.wdfiles;
+        break;
+    case Switchable::code:
+        widget = c_.code;
+        break;
+    case Switchable::idok:
+        widget = c_.idok;
+        break;
+    case Switchable::nextwd:
+        widget = c_.nextwd;
+        break;
+    case Switchable::YES:
+        widget = c_.YES;
+        break;
+    case Switchable::NO:
+        widget = c_.NO;
+        break;
+    }
+    if (widget) {
+        widget->setEnabled(enabled);
+    }
+}
+
+void FormView::hide(quorvel::Hideable control) {
+    switch (control) {
+    case quorvel::Hideable::nextwd:
+        c_.nextwd->hide();
+        break;
+    case quorvel::Hideable::Panel2:
+        c_.Panel2->hide();
+        break;
+    }
+}
+
+void FormView::setText(quorvel::Caption control, const std::string& text) {
+    switch (control) {
+    case quorvel::Caption::tword:
+        c_.tword->setText(fromCp1252(text));
+        break;
+    case quorvel::Caption::phase:
+        c_.phase->setCodes(text.empty() ? std::string_view(" ")
+                                        : std::string_view(text).substr(0, 1));
+        break;
+    case quorvel::Caption::rawscore:
+        c_.rawscore->setText(fromCp1252(text));
+        break;
+    case quorvel::Caption::adjscore:
+        c_.adjscore->setText(fromCp1252(text));
+        break;
+    }
+}
+
+void FormView::setGauge(int level, int value) {
+    if (level >= 0 && level < quorvel::levels) {
+        c_.lv.at(static_cast<std::size_t>(level))->setValue(value);
+    }
+}
+
+int FormView::listIndex() const {
+    return c_.wdfiles->currentIndex();
+}
+
+std::string FormView::listText() const {
+    return toCp1252(c_.wdfiles->currentText());
+}
+
+int FormView::codeValue() const {
+    return c_.code->value();
+}
+
+std::string FormView::idText() const {
+    return toCp1252(c_.id->text());
+}
+
+void FormView::startTimer() {
+    if (!timer_.start(timer1Interval, onTick_)) {
+        throw quorvel::Error("Not enough timers available");
+    }
+}
+
+} // namespace quorvel::ui

@@ -1,0 +1,90 @@
+// The controls of the window and where they sit. The names are those of the program's first
+// design, kept so that each engine step and each field of the test state still bears the name of
+// the control that runs or shows it:
+//
+//   Header, footer   the silver bands at the top (name and title) and the bottom (credit)
+//   version          the version number in the header
+//   Image2           the picture at the right of the header
+//   Panel1           the silver working area between them
+//   id               the name box            idok      the start button
+//   code             the code box            Label10   the sign that marks the code box
+//   wdfiles          the list choice (word files)
+//   Panel2           the word panel, which covers the score area until the end
+//   tword            the word on show        Bevel2    the frame around it
+//   YES, NO          the answer buttons      nextwd    the next-word arrow
+//   score            the frame of the score area
+//   rawscore         the raw score           Label7    the up arrows beside it
+//   adjscore         the adjusted score      Label8    the down arrows beside it
+//   phase            the phase sign          Bevel1    the frame around it
+//   quit             the quit button
+//   display          the yellow panel of the gauges
+//   lv0 to lv5       the gauges: lv1 to lv5 for the bands 1k to 5k, lv0 for errors (Err)
+//   Label5           the captions under the gauges
+#pragma once
+
+#include "quorvel/scoring.h"
+
+#include <QString>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QWidget;
+
+namespace quorvel::ui {
+
+class Bevel;
+class Button;
+class Gauge;
+class GlyphLabel;
+class Label;
+class NameBox;
+class Panel;
+class Scale;
+
+inline const QString programVersion = QStringLiteral("2.05");
+
+// The window's controls, owned by their parents (and so by the window).
+struct Controls {
+    // On the window.
+    Panel* Header = nullptr;
+    Panel* Panel1 = nullptr;
+    Panel* footer = nullptr;
+    // On Header.
+    Label* version = nullptr;
+    QLabel* Image2 = nullptr;
+    // On Panel1: the set-up row.
+    NameBox* id = nullptr;
+    GlyphLabel* Label10 = nullptr;
+    QSpinBox* code = nullptr;
+    QComboBox* wdfiles = nullptr;
+    Button* idok = nullptr;
+    // On Panel1: the score area, covered by the word panel.
+    Bevel* score = nullptr;
+    GlyphLabel* Label7 = nullptr;
+    GlyphLabel* Label8 = nullptr;
+    Button* rawscore = nullptr;
+    Button* adjscore = nullptr;
+    // On Panel1: the phase sign and the quit button.
+    Bevel* Bevel1 = nullptr;
+    GlyphLabel* phase = nullptr;
+    Button* quit = nullptr;
+    // On Panel1: the word panel.
+    Panel* Panel2 = nullptr;
+    Bevel* Bevel2 = nullptr;
+    Label* tword = nullptr;
+    Button* YES = nullptr;
+    Button* nextwd = nullptr;
+    Button* NO = nullptr;
+    // On Panel1: the gauges on display.
+    Panel* display = nullptr;
+    std::array<Gauge*, quorvel::levels> lv{};
+    Label* Label5 = nullptr;
+};
+
+// Creates the controls on `form` with the layout and the starting state of the design, scaled by
+// `scale`, and sets their tab order.
+[[nodiscard]] Controls buildControls(QWidget& form, const Scale& scale);
+
+} // namespace quorvel::ui

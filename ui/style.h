@@ -1,0 +1,56 @@
+// The window's look in one place: its colours, its fonts and the scale from the 96 dpi design
+// to the screen.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace quorvel::ui {
+
+namespace colour {
+inline const QColor navy{0, 0, 128};
+inline const QColor silver{192, 192, 192};
+inline const QColor yellow{255, 255, 0};
+inline const QColor blue{0, 0, 255};
+inline const QColor black{0, 0, 0};
+inline const QColor highlight{255, 255, 255}; // lit edge of a raised or lowered frame
+inline const QColor shadow{128, 128, 128};    // shaded edge
+} // namespace colour
+
+inline constexpr const char* textFamily = "Arial";
+inline constexpr int defaultFontPixels = 11;
+
+// Turns the layout's design pixels (96 dots per inch) into the screen's pixels. Where Qt scales
+// the window itself the factor is 1; where it does not, it is the screen's dots per inch / 96.
+class Scale {
+public:
+    explicit Scale(double factor = 1.0) : factor_(factor) {}
+    // The scale of the primary screen.
+    [[nodiscard]] static Scale ofScreen();
+
+    [[nodiscard]] double factor() const { return factor_; }
+    [[nodiscard]] int px(int designPixels) const;
+    [[nodiscard]] QRect at(int left, int top, int width, int height) const;
+
+    // Every font of the window is bold; text is in "Arial".
+    [[nodiscard]] QFont textFont(int designPixels = defaultFontPixels) const;
+
+    // The style sheet of the navy boxes of the set-up row (name, code and list choice).
+    [[nodiscard]] QString navyBoxStyle() const;
+
+private:
+    double factor_;
+};
+
+// A bold font of `family`, `pixels` high on the screen. Font sizes are character heights without
+// internal leading, that is em heights, which is what a pixel size means to Qt.
+[[nodiscard]] QFont boldFont(const QString& family, int pixels);
+
+// Sets the colour a widget fills itself with and the colour of its text.
+void setColours(QWidget* widget, const QColor& background, const QColor& text);
+
+} // namespace quorvel::ui

@@ -27,7 +27,8 @@ std::string resultLine(std::string_view name, std::string_view rawScore,
                        const std::array<std::string, levels>& countTexts) {
     std::string line;
     for (const char c : name) {
-        line += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;
+        const auto byte = static_cast<unsigned char>(c);
+        line += (byte < 0x20 || byte == 0x7F) ? ' ' : c;
     }
     line.append(": ").append(rawScore);
     line.append(": ").append(adjustedScore);

@@ -2,16 +2,22 @@
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <pwd.h>
+#include <sched.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,19 +25,22 @@
 
 using namespace quorvel;
 using namespace quorvel::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
-std::string appendError(const std::filesystem::path& file, std::string_view line) {
+std::string appendError(const std::filesystem::path& file, std::string_view line,
+                        const AppendPolicy& policy = {}) {
     try {
-        appendResult(file, line);
+        appendResult(file, line, policy);
     } catch (const Error& error) {
         return error.message();
     }
     return "(no error)";
 }
 
-// Runs `body` in a child process and returns what it wrote to the pipe it is given.
+// Runs `body` in a child process and returns what it returned, or how the child ended when it
+// did not return. A child that hangs is ended after 10 s.
 std::string inChild(const std::function<std::string()>& body) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
@@ -40,6 +49,7 @@ std::string inChild(const std::function<std::string()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
+        ::alarm(10);
         const std::string result = body();
         (void)!::write(pipeFds[1], result.data(), result.size());
         ::_exit(0);
@@ -53,8 +63,55 @@ std::string inChild(const std::function<std::string()>& body) {
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) {
+        return "(killed by signal " + std::to_string(WTERMSIG(status)) + ")";
+    }
     return out;
 }
+
+// Runs `body` as a user without root's rights: an unprivileged child of root drops to
+// `nobody`; anyone else runs it as they are.
+std::string unprivileged(const std::function<std::string()>& body) {
+    return inChild([&] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr) {
+                return std::string("(the system has no user 'nobody')");
+            }
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0 ||
+                ::geteuid() == 0) {
+                return std::string("(could not drop privileges)");
+            }
+        }
+        return body();
+    });
+}
+
+// A write call that takes at most `most` bytes and then lets other processes run: two writers
+// that do not take turns mix their bytes.
+AppendPolicy shortWrites(std::size_t most) {
+    AppendPolicy policy;
+    policy.write = [most](int fd, const void* bytes, std::size_t count) {
+        const ssize_t written = ::write(fd, bytes, std::min(count, most));
+        ::usleep(50);
+        return written;
+    };
+    policy.sync = [](int) { return 0; };
+    return policy;
+}
+
+// Waits for each child and expects it to have exited with status 0.
+void expectAllSucceeded(const std::vector<pid_t>& children) {
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a writer failed: status " << status;
+    }
+}
+
+const std::string kept = "Older: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\n";
+const std::string line = "Tester: 0: 0: English 5K 0 0 0 0 0: 0 ";
 
 } // namespace
 
@@ -66,10 +123,11 @@ protected:
 
 // Recording is the user's choice: without the file nothing is written or created.
 TEST_F(DataFile, AbsentFileOrDirectoryIsNoFile) {
-    EXPECT_EQ(appendError(file, "A: 0: 0: English 5K 0 0 0 0 0: 0 "), "(no error)");
+    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
+    EXPECT_EQ(appendError(file, line), "(no error)");
     EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::create_directory(file);
-    EXPECT_EQ(appendError(file, "A: 0: 0: English 5K 0 0 0 0 0: 0 "), "(no error)");
+    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
     EXPECT_TRUE(std::filesystem::is_empty(file));
 }
 
@@ -80,6 +138,8 @@ TEST_F(DataFile, AppendsLinesWithCrLfInOrder) {
     appendResult(file, "B\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 ");
     EXPECT_EQ(readFile(file),
               "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\nB\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 \r\n");
+    EXPECT_EQ(appendRecord(file, "any\tbytes\n"), Appended::written);
+    EXPECT_TRUE(readFile(file).ends_with("0: 0 \r\nany\tbytes\n"));
 }
 
 // Existing content is never rewritten: a last line without an end gets the result joined on.
@@ -89,30 +149,22 @@ TEST_F(DataFile, LastLineWithoutLineEndIsJoined) {
     EXPECT_EQ(readFile(file), "old lineX: 0: 0: English 5K 0 0 0 0 0: 0 \r\n");
 }
 
-TEST_F(DataFile, FullDiskIsReported) {
+TEST_F(DataFile, FullDeviceIsReported) {
     std::filesystem::create_symlink("/dev/full", file);
     EXPECT_EQ(appendError(file, "X"), "I/O error 28");
 }
 
-// Root may write anything, so an unprivileged child process tries the read-only file.
+// Root may write anything, so as root an unprivileged child tries the read-only file.
 TEST_F(DataFile, ReadOnlyFileIsAccessDenied) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr) << "the system has no user 'nobody'";
-    writeFile(file, "kept\r\n");
+    writeFile(file, kept);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
                                                  std::filesystem::perms::group_exec |
                                                  std::filesystem::perms::others_exec);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-    const std::string result = inChild([&] {
-        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0 || ::getuid() == 0) {
-            return std::string("(could not drop privileges)");
-        }
-        return appendError(file, "X");
-    });
-    EXPECT_EQ(result, "File access denied");
-    EXPECT_EQ(readFile(file), "kept\r\n");
+    EXPECT_EQ(unprivileged([&] { return appendError(file, "X"); }), "File access denied");
+    EXPECT_EQ(readFile(file), kept);
 }
 
 // A failure to open is reported with its own message, even when it is our own limit.
@@ -142,14 +194,188 @@ TEST_F(DataFile, TooManyOpenFiles) {
     EXPECT_EQ(readFile(file), "");
 }
 
-// Another program holding the file for writing is waited for a while, then reported.
-TEST_F(DataFile, FileHeldByAnotherWriter) {
+// Another program holding the lock is waited for as long as the policy says, then reported.
+TEST_F(DataFile, FileHeldByAnotherWriterIsReportedAfterTheWait) {
+    writeFile(file, kept);
+    const int other = ::open(file.c_str(), O_RDWR);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    AppendPolicy policy;
+    policy.lockPatience = 30ms;
+    EXPECT_EQ(appendError(file, line, policy), "I/O error " + std::to_string(EWOULDBLOCK));
+    ::close(other);
+    EXPECT_EQ(readFile(file), kept);
+}
+
+// The waiting writer takes the lock as soon as it is released, not at the end of its patience.
+TEST_F(DataFile, WaitingWriterGoesOnWhenTheLockIsReleased) {
     writeFile(file, "");
     const int other = ::open(file.c_str(), O_RDWR);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    EXPECT_EQ(appendError(file, "X"), "I/O error " + std::to_string(EWOULDBLOCK));
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::usleep(50'000);
+        ::_exit(::write(other, "first\r\n", 7) == 7 && ::flock(other, LOCK_UN) == 0 ? 0 : 1);
+    }
     ::close(other);
-    EXPECT_EQ(readFile(file), "");
+    AppendPolicy policy;
+    policy.lockPatience = 60s; // a late wake-up would make the test slow, not wrong
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(appendError(file, line, policy), "(no error)");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    expectAllSucceeded({holder});
+    EXPECT_EQ(readFile(file), "first\r\n" + line + "\r\n");
+}
+
+// How a medium fails part-way through an append. Each runs in a child process in `dir` with a
+// data file holding `kept`, and returns the error message of appending `line`; afterwards the
+// medium works again.
+struct FailingMedium {
+    const char* name;
+    const char* message;
+    std::function<std::string(const std::filesystem::path& file)> appendFailing;
+};
+
+void PrintTo(const FailingMedium& c, std::ostream* os) {
+    *os << c.name;
+}
+
+namespace {
+
+// The write stops after `bytes` bytes with `error`, as a full disk or a quota does.
+std::string writeStopsShort(const std::filesystem::path& file, std::size_t bytes, int error) {
+    AppendPolicy policy;
+    policy.write = [bytes, error, done = std::size_t{0}](int fd, const void* data,
+                                                         std::size_t count) mutable -> ssize_t {
+        if (done >= bytes) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t written = ::write(fd, data, std::min(count, bytes - done));
+        done += static_cast<std::size_t>(std::max<ssize_t>(written, 0));
+        return written;
+    };
+    return appendError(file, line, policy);
+}
+
+// A real full file system: a tmpfs of two pages, one of them taken by another file, in a
+// mount namespace of this child's own. Needs root; anyone else gets the write that stops
+// short, with a note.
+std::string fullFileSystem(const std::filesystem::path& file) {
+    const auto mountPoint = file.parent_path() / "small";
+    std::filesystem::create_directory(mountPoint);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("quorvel-test", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        std::cout << "[ NOTE     ] no tmpfs without root: a write that stops short stands in "
+                     "for the full file system"
+                  << std::endl;
+        return writeStopsShort(file, 20, ENOSPC);
+    }
+    const auto small = mountPoint / file.filename();
+    const auto ballast = mountPoint / "ballast";
+    // The data file fills its first page but for 20 bytes; the ballast takes the other page.
+    const std::string before = kept + std::string(4096 - 20 - kept.size(), '#');
+    writeFile(small, before);
+    writeFile(ballast, std::string(4096, 'b'));
+    if (readFile(small) != before || readFile(ballast).size() != 4096) {
+        return std::string("(could not fill the file system)");
+    }
+    std::string result = appendError(small, line);
+    if (readFile(small) != before) {
+        result += " (file changed: " + std::to_string(readFile(small).size()) + " bytes)";
+    }
+    std::filesystem::remove(ballast);
+    const std::string next = appendError(small, "Next: 0: 0: English 5K 0 0 0 0 0: 0 ");
+    if (readFile(small) != before + "Next: 0: 0: English 5K 0 0 0 0 0: 0 \r\n") {
+        result += " (next line: " + next + ")";
+    }
+    // The file outside holds only `kept`; the test checks it as for any other medium.
+    return result;
+}
+
+// The file-size limit lies 10 bytes past the end of the file.
+std::string fileSizeLimit(const std::filesystem::path& file) {
+    const rlimit limit{kept.size() + 10, kept.size() + 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        return std::string("(no file-size limit)");
+    }
+    return appendError(file, line);
+}
+
+std::string syncFails(const std::filesystem::path& file) {
+    AppendPolicy policy;
+    policy.sync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    return appendError(file, line, policy);
+}
+
+} // namespace
+
+class FailedAppend : public DataFile, public ::testing::WithParamInterface<FailingMedium> {};
+
+// A failed append leaves the file exactly as it was and says so; the next result then starts
+// its own line instead of being glued to half of this one.
+TEST_P(FailedAppend, LeavesTheFileAsItWas) {
+    writeFile(file, kept);
+    const std::string message = inChild([&] { return GetParam().appendFailing(file); });
+    EXPECT_EQ(readFile(file), kept);
+    EXPECT_EQ(message, GetParam().message);
+    appendResult(file, "Next: 0: 0: English 5K 0 0 0 0 0: 0 ");
+    EXPECT_EQ(readFile(file), kept + "Next: 0: 0: English 5K 0 0 0 0 0: 0 \r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, FailedAppend,
+    ::testing::Values(FailingMedium{"full_file_system", "I/O error 28", fullFileSystem},
+                      FailingMedium{"quota_stops_a_write_short", "I/O error 28",
+                                    [](const std::filesystem::path& file) {
+                                        return writeStopsShort(file, 20, ENOSPC);
+                                    }},
+                      FailingMedium{"file_size_limit", "I/O error 27", fileSizeLimit},
+                      FailingMedium{"failed_sync", "I/O error 5", syncFails}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe as the data file: never a hang, never a line dropped without a message.
+class DataPipe : public DataFile {
+protected:
+    void SetUp() override { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }
+    AppendPolicy policy = [] {
+        AppendPolicy p;
+        p.stallPatience = 20ms;
+        return p;
+    }();
+};
+
+TEST_F(DataPipe, WithoutAReaderIsAnError) {
+    EXPECT_EQ(inChild([&] { return appendError(file, line, policy); }),
+              "I/O error " + std::to_string(ENXIO));
+}
+
+TEST_F(DataPipe, ReaderGetsTheWholeLine) {
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(inChild([&] { return appendError(file, line, policy); }), "(no error)");
+    char buffer[256];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              line + "\r\n");
+}
+
+TEST_F(DataPipe, FullPipeIsWaitedForBrieflyThenAnError) {
+    const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    const int filler = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    EXPECT_EQ(inChild([&] { return appendError(file, line, policy); }),
+              "I/O error " + std::to_string(EAGAIN));
+    ::close(reader);
 }
 
 struct WritersCase {
@@ -163,10 +389,12 @@ void PrintTo(const WritersCase& c, std::ostream* os) {
 
 class ConcurrentWriters : public DataFile, public ::testing::WithParamInterface<WritersCase> {};
 
-// Copies of the program finishing at once neither interleave nor lose a line.
+// Copies of the program finishing at once neither interleave nor lose a line, even where the
+// system takes each write only in small pieces.
 TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
     const auto [processes, linesEach] = GetParam();
     writeFile(file, "");
+    const AppendPolicy policy = shortWrites(7);
     std::vector<pid_t> children;
     for (int p = 0; p < processes; ++p) {
         const char who = static_cast<char>('a' + p);
@@ -174,7 +402,7 @@ TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
         if (pid == 0) {
             for (int i = 0; i < linesEach; ++i) {
                 try {
-                    appendResult(file, std::string(60, who) + " " + std::to_string(i));
+                    appendResult(file, std::string(60, who) + " " + std::to_string(i), policy);
                 } catch (...) {
                     ::_exit(1);
                 }
@@ -183,40 +411,87 @@ TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
         }
         children.push_back(pid);
     }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    expectAllSucceeded(children);
     std::istringstream text(readFile(file));
     int count = 0;
     std::map<char, int> next;
-    for (std::string line; std::getline(text, line);) {
-        ASSERT_FALSE(line.empty());
-        const char who = line.front();
-        ASSERT_EQ(line, std::string(60, who) + " " + std::to_string(next[who]++) + "\r");
+    for (std::string got; std::getline(text, got);) {
+        ASSERT_FALSE(got.empty());
+        const char who = got.front();
+        ASSERT_EQ(got, std::string(60, who) + " " + std::to_string(next[who]++) + "\r");
         ++count;
     }
     EXPECT_EQ(count, processes * linesEach);
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, ConcurrentWriters,
-                         ::testing::Values(WritersCase{2, 500}, WritersCase{8, 250}),
+                         ::testing::Values(WritersCase{2, 100}, WritersCase{8, 25}),
                          [](const auto& info) {
                              return std::to_string(info.param.processes) + "_processes";
                          });
 
+// A class of 30 finishing at once on a medium whose synchronisation takes 250 ms: all lines
+// land well within a patience shorter than 30 synchronisations one after the other, because
+// no writer synchronises while it holds the lock.
+TEST_F(DataFile, WholeClassFinishingAtOnceOnASlowMedium) {
+    writeFile(file, "");
+    AppendPolicy policy;
+    policy.lockPatience = 3s;
+    policy.sync = [](int fd) {
+        ::usleep(250'000);
+        return ::fsync(fd);
+    };
+    constexpr int candidates = 30;
+    std::vector<pid_t> children;
+    for (int c = 0; c < candidates; ++c) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                appendResult(file, "Candidate " + std::to_string(c), policy);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    expectAllSucceeded(children);
+    std::istringstream text(readFile(file));
+    std::vector<bool> seen(candidates);
+    for (std::string got; std::getline(text, got);) {
+        int c = -1;
+        ASSERT_EQ(std::sscanf(got.c_str(), "Candidate %d\r", &c), 1) << got;
+        ASSERT_TRUE(c >= 0 && c < candidates && !seen[static_cast<std::size_t>(c)]) << got;
+        seen[static_cast<std::size_t>(c)] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), candidates);
+}
+
+// A copy killed right after its first write call leaves its whole line: the line and its end
+// go to the system in one call.
+TEST_F(DataFile, LineAndLineEndGoInOneWrite) {
+    writeFile(file, kept);
+    AppendPolicy policy;
+    policy.write = [](int fd, const void* bytes, std::size_t count) {
+        const ssize_t written = ::write(fd, bytes, count);
+        ::raise(SIGKILL);
+        return written;
+    };
+    EXPECT_EQ(inChild([&] { return appendError(file, line, policy); }), "(killed by signal 9)");
+    EXPECT_EQ(readFile(file), kept + line + "\r\n");
+}
+
 // A copy killed at any moment while appending leaves only whole lines behind.
 TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
     writeFile(file, "");
-    const std::string line(200, 'k');
+    const std::string record(200, 'k');
     std::srand(20261215);
     for (int round = 0; round < 40; ++round) {
         const auto sizeBefore = std::filesystem::file_size(file);
         const pid_t pid = ::fork();
         if (pid == 0) {
             for (;;) {
-                appendResult(file, line);
+                appendResult(file, record);
             }
         }
         // Once the writer is under way, kill it at a random moment of its next appends.
@@ -229,11 +504,11 @@ TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
         ::waitpid(pid, &status, 0);
     }
     const std::string text = readFile(file);
-    const std::string record = line + "\r\n";
-    ASSERT_GE(text.size(), 40 * (line.size() + 2)) << "a writer was killed before its first line";
-    ASSERT_EQ(text.size() % record.size(), 0u);
-    for (std::size_t at = 0; at < text.size(); at += record.size()) {
-        ASSERT_EQ(text.compare(at, record.size(), record), 0) << "at byte " << at;
+    const std::string whole = record + "\r\n";
+    ASSERT_GE(text.size(), 40 * whole.size()) << "a writer was killed before its first line";
+    ASSERT_EQ(text.size() % whole.size(), 0u);
+    for (std::size_t at = 0; at < text.size(); at += whole.size()) {
+        ASSERT_EQ(text.compare(at, whole.size(), whole), 0) << "at byte " << at;
     }
 }
 

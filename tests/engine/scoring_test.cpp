@@ -65,9 +65,13 @@ TEST(ResultLine, ByteForByte) {
               "ais 5Kv 0 0 0 0 0: 0 ");
 }
 
-// A pasted name must never split a result over two lines of the data file.
-TEST(ResultLine, LineBreaksAndNulInTheNameBecomeBlanks) {
+// A pasted name must never split a result over two lines of the data file, nor put tabs,
+// escapes or bells into it; every other byte, accented letters among them, stays.
+TEST(ResultLine, ControlCharactersInTheNameBecomeBlanks) {
     const std::string name("Ann\r\nLee\rX\nY\0Z", 14);
     EXPECT_EQ(resultLine(name, "0", "0", "Svensk 5k", texts({})),
               "Ann  Lee X Y Z: 0: 0: Svensk 5k 0 0 0 0 0: 0 ");
+    EXPECT_EQ(
+        resultLine("Jo\tse\x1B[1m\x07\x7F\x01\x1F|\x80\xE9\xFF~", "0", "0", "Svensk 5k", texts({})),
+        "Jo se [1m    |\x80\xE9\xFF~: 0: 0: Svensk 5k 0 0 0 0 0: 0 ");
 }

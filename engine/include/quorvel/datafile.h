@@ -1,19 +1,58 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace quorvel {
 
 inline constexpr std::string_view dataFileName = "quorvel_dat.txt";
 
-// Appends `line` and CR LF to an existing data file in one write, under an exclusive lock, and
-// flushes it to disk before closing. Does nothing when no such file exists (a directory of that
-// name counts as none). Raises Error with the message for the failure.
-void appendResult(const std::filesystem::path& file, std::string_view line);
+// How an append waits and which system calls it makes. The defaults are the program's own;
+// tests shorten the waits and put in calls that imitate slow, short or failing media.
+struct AppendPolicy {
+    // Longest wait for other writers (other copies of the program) to finish their own
+    // appends. Each holds the lock only while its bytes are written, so a whole class finishing
+    // at once on a slow medium lands well within it.
+    std::chrono::milliseconds lockPatience = std::chrono::seconds(20);
+    // Longest wait for a pipe, socket or device that takes no more bytes.
+    std::chrono::milliseconds stallPatience = std::chrono::seconds(2);
+    // The calls that write to and synchronise the open file; the same contract as write(2)
+    // and fsync(2), errors in errno.
+    std::function<ssize_t(int fd, const void* bytes, std::size_t count)> write;
+    std::function<int(int fd)> sync;
+};
 
-// The message for a failed open, write, flush or close with the system's error number.
+enum class Appended { written, noFile };
+
+// Appends `bytes` to the file `file` if it exists, and never creates it: when there is no
+// such file (a directory of that name counts as none) nothing happens and the result is
+// Appended::noFile. Otherwise, with these guarantees:
+// - Whole: the bytes go in one write under an exclusive lock, so no other writer that locks
+//   the file (or appends without locking while the system takes the write whole) splits them.
+// - All or nothing: if anything fails once writing has begun, a regular file is cut back to
+//   its size before the append, and the error is raised.
+// - Never hangs, never drops silently: a pipe, socket or device is written without blocking;
+//   no reader is an error, and one that takes nothing for `stallPatience` is an error.
+// - Never kills the program: going past the file-size limit is an error (I/O error 27).
+// - Durable: a regular file is synchronised to its medium once the lock is released, so a slow
+//   medium does not hold up other writers; a failed synchronisation is an error too.
+// Failures raise Error with fileErrorMessage() of the system's error number; waiting longer
+// than `lockPatience` for the lock is I/O error 11.
+Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
+                      const AppendPolicy& policy = {});
+
+// The step `savedata`: appends `line` and CR LF to an existing data file with the guarantees of
+// appendRecord().
+void appendResult(const std::filesystem::path& file, std::string_view line,
+                  const AppendPolicy& policy = {});
+
+// The message for a failed open, write, synchronisation or close with the system's error
+// number.
 [[nodiscard]] std::string fileErrorMessage(int errorNumber);
 
 } // namespace quorvel

@@ -25,8 +25,8 @@ using Counts = std::array<int, levels>;
 // Sum of the adjusted counts of levels 1 to 5.
 [[nodiscard]] int adjustedSum(const Counts& adjusted);
 
-// "name: raw: adjusted: list t1 t2 t3 t4 t5: t0 ". CR, LF and NUL in the name become blanks so
-// that a result is always exactly one line of the data file.
+// "name: raw: adjusted: list t1 t2 t3 t4 t5: t0 ". Control characters in the name (0x00 to 0x1F
+// and 0x7F) become blanks, so that a result is always exactly one plain line of the data file.
 [[nodiscard]] std::string resultLine(std::string_view name, std::string_view rawScore,
                                      std::string_view adjustedScore, std::string_view listName,
                                      const std::array<std::string, levels>& countTexts);

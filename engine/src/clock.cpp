@@ -1,4 +1,4 @@
-#include "quorvel/view.h"
+#include "quorvel/clock.h"
 
 #include <chrono>
 

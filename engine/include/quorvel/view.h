@@ -21,34 +21,19 @@ public:
     virtual void setEnabled(Switchable control, bool enabled) = 0;
     virtual void hide(Hideable control) = 0;
     virtual void setText(Caption control, const std::string& text) = 0;
-    // Gauges lv0 to lv5; the engine passes values already clamped to 0-20.
+    // Gauges lv0 to lv5; the engine passes values already clamped to 0 to gaugeMaximum.
     virtual void setGauge(int level, int value) = 0;
 
     // Chosen entry of wdfiles, and the text that the list choice shows for it.
     [[nodiscard]] virtual int listIndex() const = 0;
     [[nodiscard]] virtual std::string listText() const = 0;
-    // Value of the code box, 0 to 9999.
+    // Value of the code box, 0 to clockSeededCode.
     [[nodiscard]] virtual int codeValue() const = 0;
     // Text of the name box.
     [[nodiscard]] virtual std::string idText() const = 0;
 
     // Switches on Timer1; raises Error("Not enough timers available") when it cannot.
     virtual void startTimer() = 0;
-};
-
-// Source of the time of day for seeding.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    // Milliseconds since midnight UTC: ((hour * 60 + minute) * 60 + second) * 1000 + millisecond,
-    // 0 to 86,399,999.
-    [[nodiscard]] virtual unsigned utcMillisecondOfDay() const = 0;
-};
-
-// The system clock.
-class SystemClock final : public Clock {
-public:
-    [[nodiscard]] unsigned utcMillisecondOfDay() const override;
 };
 
 } // namespace quorvel

@@ -13,13 +13,6 @@ std::string LineStore::get(int index) const {
     return lines_[static_cast<std::size_t>(index)];
 }
 
-void LineStore::put(int index, std::string text) {
-    if (index < 0 || index >= count()) {
-        return;
-    }
-    lines_[static_cast<std::size_t>(index)] = std::move(text);
-}
-
 void LineStore::swap(int i, int j) {
     const bool iInside = i >= 0 && i < count();
     const bool jInside = j >= 0 && j < count();

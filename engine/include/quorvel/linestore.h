@@ -6,16 +6,15 @@
 
 namespace quorvel {
 
-// An ordered list of byte texts, counted from 0. Reading past the end gives an empty text,
-// writing past the end is ignored, so a swap with an index past the end empties the entry
-// that exists.
+// An ordered list of byte texts, counted from 0. Reading past the end gives an empty text and
+// writing there does nothing, so a swap with an index past the end empties the entry that
+// exists.
 class LineStore {
 public:
     LineStore() = default;
     explicit LineStore(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
     [[nodiscard]] std::string get(int index) const;
-    void put(int index, std::string text);
     void swap(int i, int j);
     void append(std::string text);
     void clear() { lines_.clear(); }

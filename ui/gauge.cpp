@@ -1,21 +1,20 @@
 #include "gauge.h"
 
+#include "quorvel/scoring.h"
+
 #include <QPainter>
-#include <algorithm>
 
 namespace quorvel::ui {
 
 namespace {
-constexpr int gaugeMaximum = 20;
-constexpr int percentPerStep = 5;
+constexpr int percentPerStep = 100 / quorvel::gaugeMaximum;
 } // namespace
 
 int gaugeFill(int value, int innerHeight) {
     if (innerHeight <= 0) {
         return 0;
     }
-    const int clamped = std::clamp(value, 0, gaugeMaximum);
-    return innerHeight * clamped * percentPerStep / 100;
+    return innerHeight * quorvel::clampGauge(value) * percentPerStep / 100;
 }
 
 Gauge::Gauge(QColor bar, QColor background, QWidget* parent)
@@ -24,7 +23,7 @@ Gauge::Gauge(QColor bar, QColor background, QWidget* parent)
 }
 
 void Gauge::setValue(int value) {
-    value = std::clamp(value, 0, gaugeMaximum);
+    value = quorvel::clampGauge(value);
     if (value == value_) {
         return;
     }

@@ -6,11 +6,6 @@
 
 namespace quorvel {
 
-namespace {
-// The code box's top value leaves seeding to the clock; any other code repeats a test.
-constexpr int clockSeededCode = 9999;
-} // namespace
-
 TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir)
     : view_(view), clock_(clock), workDir_(std::move(workDir)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quorvel/clock.h"
 #include "quorvel/linestore.h"
 #include "quorvel/random.h"
 #include "quorvel/scoring.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -19,22 +21,29 @@ inline constexpr char answering = '\xF3'; // white arrow left and right
 } // namespace glyph
 
 inline constexpr int itemsPerTest = 120;
+
 inline constexpr int shuffledLines = 50;
 inline constexpr int usedLines = 100;
 
+// The code box runs from 0 to this value and starts at it; at this value the order of the
+// items comes from the clock, at any other it repeats a test.
+inline constexpr int clockSeededCode = 9999;
+// What the name box holds until the candidate clicks it.
+inline constexpr std::string_view defaultName = "Zembrovik";
+
 // Everything a test holds. Each field is named after the window control that carries it.
 struct TestState {
-    std::string id = "Zembrovik"; // the candidate's name, as last read from the name box
-    int code = 9999;              // the code box, as read at start
-    int wdfiles = 0;              // list index, as read at start
-    std::string Header;           // list name, set at start
-    LineStore wlist;              // word store
-    LineStore itemlist;           // set store
-    int itemlistCursor = -1;      // set cursor: next item to show, -1 when none is left
-    int nextset = 0;              // next line of the word store to take a set from
-    int nextwd = 0;               // items shown: runs of nextwd, 121 when finish runs
-    Counts lv{};                  // yes counts c0 to c5 (levels 1 to 5 adjusted by finish)
-    Counts lvGauge{};             // gauge values g0 to g5
+    std::string id{defaultName}; // the candidate's name, as last read from the name box
+    int code = clockSeededCode;  // the code box, as read at start
+    int wdfiles = 0;             // list index, as read at start
+    std::string Header;          // list name, set at start
+    LineStore wlist;             // word store
+    LineStore itemlist;          // set store
+    int itemlistCursor = -1;     // set cursor: next item to show, -1 when none is left
+    int nextset = 0;             // next line of the word store to take a set from
+    int nextwd = 0;              // items shown: runs of nextwd, 121 when finish runs
+    Counts lv{};                 // yes counts c0 to c5 (levels 1 to 5 adjusted by finish)
+    Counts lvGauge{};            // gauge values g0 to g5
     std::array<std::string, levels> lvText; // count texts t0 to t5, before adjustment
     std::string twordMark;                  // level mark of the item on show
     std::string tword;                      // the word on show

@@ -1,7 +1,8 @@
 // The engine's cost for one whole test, against the cost of just reading the word file.
-#include "quorvel/error.h"
+#include "quorvel/testing/fake_view.h"
+#include "quorvel/testing/steps.h"
+#include "quorvel/testing/word_files.h"
 #include "quorvel/testrun.h"
-#include "quorvel/wordfile.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,24 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NullView final : public quorvel::View {
-public:
-    bool ended = false;
-    void setEnabled(quorvel::Switchable, bool) override {}
-    void hide(quorvel::Hideable control) override {
-        ended = ended || control == quorvel::Hideable::Panel2;
-    }
-    void setText(quorvel::Caption, const std::string& text) override {
-        benchmark::DoNotOptimize(text.data());
-    }
-    void setGauge(int, int value) override { benchmark::DoNotOptimize(value); }
-    [[nodiscard]] int listIndex() const override { return 0; }
-    [[nodiscard]] std::string listText() const override { return quorvel::entryName(0); }
-    [[nodiscard]] int codeValue() const override { return 9999; }
-    [[nodiscard]] std::string idText() const override { return "Bench"; }
-    void startTimer() override {}
-};
 
 // The working folder holding quorvel_res/: QUORVEL_BENCH_DIR, else the source tree. The folder
 // holds no data file, so nothing is written.
@@ -42,25 +25,17 @@ void wholeTest(benchmark::State& state) {
     const auto dir = workDir();
     const quorvel::SystemClock clock;
     for (auto _ : state) {
-        NullView view;
+        quorvel::testing::FakeView view;
+        view.keepLog = false;
         quorvel::TestRun run(view, clock, dir);
-        run.idok();
-        run.nextwd();
         bool yes = false;
-        while (!view.ended) {
-            yes = !yes;
-            if (yes) {
-                run.YES();
-            } else {
-                run.NO();
-            }
-        }
+        quorvel::testing::takeTest(run, [&](int) { return yes = !yes; });
         benchmark::DoNotOptimize(run.state().savedata.data());
     }
 }
 
 void bareRead(benchmark::State& state) {
-    const auto file = workDir() / std::string(quorvel::catalogue[0].path);
+    const auto file = quorvel::testing::listFile(workDir(), 0);
     std::string text;
     for (auto _ : state) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,6 +1,7 @@
-#include "fixtures.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/temp_dir.h"
+#include "quorvel/testing/word_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,6 @@
-#include "fake_view.h"
+#include "quorvel/testing/fake_clock.h"
+#include "quorvel/testing/fake_view.h"
+#include "quorvel/testing/steps.h"
 #include "quorvel/testrun.h"
 #include "quorvel/wordfile.h"
 
@@ -19,11 +21,8 @@ TEST_P(ShippedList, AllYesGivesTwentyOfEachLevel) {
         view.codeValueValue = code;
         FakeClock clock;
         TestRun run(view, clock, QUORVEL_SOURCE_DIR);
-        run.idok();
-        run.nextwd();
-        while (!view.hidden.contains(Hideable::Panel2)) {
-            ASSERT_FALSE(run.state().tword.empty()) << "code " << code;
-            run.YES();
+        for (const std::string& shown : takeTest(run, [](int) { return true; })) {
+            ASSERT_GT(shown.size(), 2u) << "an item without a word, code " << code;
         }
         EXPECT_EQ(run.state().lvText,
                   (std::array<std::string, 6>{"20", "20", "20", "20", "20", "20"}))

@@ -1,28 +1,19 @@
-#include "fake_view.h"
-#include "fixtures.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/fake_clock.h"
+#include "quorvel/testing/fake_view.h"
+#include "quorvel/testing/steps.h"
+#include "quorvel/testing/temp_dir.h"
+#include "quorvel/testing/word_files.h"
 #include "quorvel/testrun.h"
 #include "quorvel/wordfile.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace quorvel;
 using namespace quorvel::testing;
-
-namespace {
-
-std::string errorOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
-
-} // namespace
 
 class TestRunTest : public ::testing::Test {
 protected:
@@ -32,24 +23,7 @@ protected:
     TestRun run{view, clock, dir.path()};
 
     void writeList(int index, std::string_view text) {
-        writeFile(dir.path() / std::string(catalogue[static_cast<std::size_t>(index)].path), text);
-    }
-
-    // Starts, clicks the arrow, and answers every item as `answer` says; returns the items
-    // shown, as "mark word".
-    std::vector<std::string> takeTest(const std::function<bool(int level)>& answer) {
-        run.idok();
-        run.nextwd();
-        std::vector<std::string> shown;
-        while (!view.hidden.contains(Hideable::Panel2)) {
-            shown.push_back(run.state().twordMark + " " + run.state().tword);
-            if (answer(run.state().twordMark[0] - '0')) {
-                run.YES();
-            } else {
-                run.NO();
-            }
-        }
-        return shown;
+        quorvel::testing::writeList(dir.path(), index, text);
     }
 };
 
@@ -68,7 +42,7 @@ TEST_F(TestRunTest, WholeTestGivesTheResultLineAndScores) {
     writeList(0, wordFileText(100));
     writeFile(dir.path() / "quorvel_dat.txt", "");
     std::array<int, 6> wanted{1, 4, 3, 2, 1, 0};
-    const auto shown = takeTest([&](int level) { return wanted[level]-- > 0; });
+    const auto shown = takeTest(run, [&](int level) { return wanted[level]-- > 0; });
 
     EXPECT_EQ(shown.size(), 120u);
     EXPECT_EQ(view.texts[Caption::rawscore], "500");
@@ -85,7 +59,7 @@ TEST_F(TestRunTest, WholeTestGivesTheResultLineAndScores) {
 // Each of the first 100 lines holds every level once, so all yes fills every gauge.
 TEST_F(TestRunTest, AllYesAndAllNo) {
     writeList(0, wordFileText(100));
-    const auto shown = takeTest([](int) { return true; });
+    const auto shown = takeTest(run, [](int) { return true; });
     EXPECT_EQ(run.state().lvText, (std::array<std::string, 6>{"20", "20", "20", "20", "20", "20"}));
     EXPECT_EQ(run.state().savedata, "Tester: 5000: 0: English 5K 20 20 20 20 20: 20 ");
     // Twenty distinct lines from the first hundred, every item once.
@@ -94,11 +68,7 @@ TEST_F(TestRunTest, AllYesAndAllNo) {
     FakeView view2;
     TestRun run2(view2, clock, dir.path());
     view2.idTextValue = " ";
-    run2.idok();
-    run2.nextwd();
-    while (run2.state().nextwd <= 120) {
-        run2.NO();
-    }
+    takeTest(run2, [](int) { return false; });
     EXPECT_EQ(run2.state().savedata, " : 0: 0: English 5K 0 0 0 0 0: 0 ");
     EXPECT_EQ(view2.texts[Caption::rawscore], "0");
 }
@@ -125,11 +95,7 @@ TEST_F(TestRunTest, GaugesRefreshOncePerSet) {
 // The 120th answer is counted before finish, which shows it on the gauges and in the line.
 TEST_F(TestRunTest, LastAnswerCountsBeforeFinish) {
     writeList(0, wordFileText(100));
-    run.idok();
-    run.nextwd();
-    for (int i = 0; i < 119; ++i) {
-        run.NO();
-    }
+    startAndAnswerNo(run, 119);
     EXPECT_EQ(run.state().nextwd, 120);
     const int lastLevel = run.state().twordMark[0] - '0';
     view.log.clear();
@@ -251,14 +217,7 @@ TEST_F(TestRunTest, CodeSeedsTheShuffles) {
         FakeClock c;
         c.value = clockValue;
         TestRun r(v, c, dir.path());
-        r.idok();
-        r.nextwd();
-        std::vector<std::string> shown;
-        while (r.state().nextwd <= 120) {
-            shown.push_back(r.state().tword);
-            r.NO();
-        }
-        return shown;
+        return takeTest(r, [](int) { return false; });
     };
     const auto first = order(1234, 1);
     EXPECT_EQ(first.size(), 120u);
@@ -269,35 +228,50 @@ TEST_F(TestRunTest, CodeSeedsTheShuffles) {
     EXPECT_NE(order(9999, 1235), first);
 }
 
-// Without a timer finish stops at once: no scores, panel still up, nothing saved.
-TEST_F(TestRunTest, TimerFailureStopsFinish) {
-    writeList(0, wordFileText(100));
-    writeFile(dir.path() / "quorvel_dat.txt", "");
-    view.timerFails = true;
-    run.idok();
-    run.nextwd();
-    for (int i = 0; i < 119; ++i) {
-        run.NO();
-    }
-    EXPECT_EQ(errorOf([&] { run.NO(); }), "Not enough timers available");
-    EXPECT_FALSE(view.hidden.contains(Hideable::Panel2));
-    EXPECT_FALSE(view.texts.contains(Caption::rawscore));
-    EXPECT_EQ(readFile(dir.path() / "quorvel_dat.txt"), "");
+struct FinishFailure {
+    const char* label;
+    std::function<void(FakeView&, const std::filesystem::path& dir)> arrange;
+    std::string error;
+    bool scoresShown; // whether finish got as far as the scores before the failure
+};
+
+void PrintTo(const FinishFailure& c, std::ostream* os) {
+    *os << c.label;
 }
 
-// A failing data file ends finish after the scores are up.
-TEST_F(TestRunTest, DataFileFailureLeavesScoresOnShow) {
+class FinishFailures : public TestRunTest, public ::testing::WithParamInterface<FinishFailure> {};
+
+// Without a timer finish stops at once: no scores, panel still up, nothing saved. A failing
+// data file ends it after the scores are up.
+TEST_P(FinishFailures, StopFinishWhereTheyHappen) {
     writeList(0, wordFileText(100));
-    std::filesystem::create_symlink("/dev/full", dir.path() / "quorvel_dat.txt");
-    run.idok();
-    run.nextwd();
-    for (int i = 0; i < 119; ++i) {
-        run.NO();
+    GetParam().arrange(view, dir.path());
+    startAndAnswerNo(run, 119);
+    EXPECT_EQ(errorOf([&] { run.NO(); }), GetParam().error);
+    EXPECT_EQ(view.ended(), GetParam().scoresShown);
+    EXPECT_EQ(view.timerOn, GetParam().scoresShown);
+    EXPECT_EQ(view.texts.contains(Caption::rawscore), GetParam().scoresShown);
+    EXPECT_EQ(view.texts.contains(Caption::adjscore), GetParam().scoresShown);
+    if (!GetParam().scoresShown) {
+        EXPECT_EQ(readFile(dir.path() / "quorvel_dat.txt"), "");
     }
-    EXPECT_EQ(errorOf([&] { run.NO(); }), "I/O error 28");
-    EXPECT_EQ(view.texts[Caption::adjscore], "0");
-    EXPECT_TRUE(view.timerOn);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Finish, FinishFailures,
+    ::testing::Values(FinishFailure{"no_timer",
+                                    [](FakeView& view, const std::filesystem::path& dir) {
+                                        view.timerFails = true;
+                                        writeFile(dir / "quorvel_dat.txt", "");
+                                    },
+                                    "Not enough timers available", false},
+                      FinishFailure{"full_disk",
+                                    [](FakeView&, const std::filesystem::path& dir) {
+                                        std::filesystem::create_symlink("/dev/full",
+                                                                        dir / "quorvel_dat.txt");
+                                    },
+                                    "I/O error 28", true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The set is shown from store entry 5 down to 0 after six swaps with draws of range 6.
 TEST_F(TestRunTest, SetOrderFollowsTheRandomSource) {

@@ -1,5 +1,7 @@
-#include "fixtures.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/steps.h"
+#include "quorvel/testing/temp_dir.h"
+#include "quorvel/testing/word_files.h"
 #include "quorvel/wordfile.h"
 
 #include <fcntl.h>
@@ -59,13 +61,8 @@ protected:
     TempDir dir;
     std::filesystem::path file = dir.path() / "words.txt";
 
-    std::string loadError(const std::filesystem::path& path) {
-        try {
-            (void)loadWordFile(path, "quorvel_res/english5k.txt");
-        } catch (const Error& error) {
-            return error.message();
-        }
-        return "(no error)";
+    static std::string loadError(const std::filesystem::path& path) {
+        return errorOf([&] { (void)loadWordFile(path, "quorvel_res/english5k.txt"); });
     }
 };
 

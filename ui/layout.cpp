@@ -115,7 +115,7 @@ void Builder::header() {
 void Builder::setUpRow() {
     c.id = place(new NameBox(c.Panel1), "id", inPanel1(16, 24, 137, 20));
     c.id->setMaxLength(std::numeric_limits<int>::max());
-    c.id->setText(QStringLiteral("Zembrovik"));
+    c.id->setText(QString::fromLatin1(quorvel::defaultName));
     c.id->setAccessibleName(QStringLiteral("Name"));
 
     c.Label10 = place(new GlyphLabel(colour::silver, colour::black, s_.px(19), c.Panel1), "Label10",
@@ -123,9 +123,9 @@ void Builder::setUpRow() {
     c.Label10->setCodes("\xF4");
 
     c.code = place(new QSpinBox(c.Panel1), "code", inPanel1(176, 24, 49, 23));
-    c.code->setRange(0, 9999);
+    c.code->setRange(0, quorvel::clockSeededCode);
     c.code->setSingleStep(1);
-    c.code->setValue(9999);
+    c.code->setValue(quorvel::clockSeededCode);
     c.code->setAccessibleName(QStringLiteral("Code"));
 
     c.wdfiles = place(new QComboBox(c.Panel1), "wdfiles", inPanel1(232, 24, 129, 22));

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "quorvel/scoring.h"
+#include "quorvel/version.h"
 
 #include <QString>
 #include <array>
@@ -43,7 +44,7 @@ class NameBox;
 class Panel;
 class Scale;
 
-inline const QString programVersion = QStringLiteral("2.05");
+inline const QString programVersion = QStringLiteral(QUORVEL_VERSION);
 
 // The window's controls, owned by their parents (and so by the window).
 struct Controls {

@@ -2,6 +2,7 @@
 
 #include "quorvel/report/html.h"
 #include "quorvel/report/records.h"
+#include "quorvel/version.h"
 
 #include <cerrno>
 #include <charconv>
@@ -245,7 +246,7 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
         return ExitCode::ok;
     }
     if (options.version) {
-        out << program << ' ' << QUORVEL_REPORT_VERSION << '\n';
+        out << program << ' ' << quorvel::version << '\n';
         return ExitCode::ok;
     }
 

@@ -13,10 +13,6 @@
 #include <iterator>
 #include <sstream>
 
-#ifndef QUORVEL_REPORT_VERSION
-#define QUORVEL_REPORT_VERSION "0"
-#endif
-
 namespace quorvel::report {
 
 namespace {

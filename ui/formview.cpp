@@ -108,4 +108,8 @@ void FormView::startTimer() {
     }
 }
 
+void FormView::showNow() {
+    c_.Panel1->window()->repaint();
+}
+
 } // namespace quorvel::ui

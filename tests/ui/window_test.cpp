@@ -14,6 +14,7 @@
 #include <QRawFont>
 #include <QSpinBox>
 #include <map>
+#include <optional>
 
 using harness::Stage;
 using harness::Window;
@@ -88,6 +89,7 @@ private slots:
     void missingWordFileThenRetry();
     void yesOnEmptyItemThenNo();
     void unwritableDataFileIsReported();
+    void scoresArePaintedBeforeTheDataFileIsTouched();
     void noTimerLeftStopsTheEnd();
     void phaseSignThroughATestAndTheEndAnimation();
     void pixels();
@@ -569,6 +571,39 @@ void WindowTest::unwritableDataFileIsReported() {
     QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), QStringLiteral("5000"));
     QVERIFY(!w.control("Panel2")->isVisible());
     QCOMPARE(w.timer.starts, 1);
+}
+
+namespace {
+// Notes what the data file holds when the widget it watches is first painted.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(const Window& w) : w_(w) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !dataFileThen) {
+            dataFileThen = w_.dataFileContent();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    std::optional<QByteArray> dataFileThen;
+
+private:
+    const Window& w_;
+};
+} // namespace
+
+// A slow medium must not keep the scores from the candidate: they are on the screen before the
+// data file is opened.
+void WindowTest::scoresArePaintedBeforeTheDataFileIsTouched() {
+    Window w;
+    w.createDataFile();
+    w.advanceTo(Stage::answering);
+    w.answer(119, "NO");
+    FirstPaint paint(w);
+    w.control("adjscore")->installEventFilter(&paint);
+    w.click("NO");
+    QTRY_VERIFY(paint.dataFileThen.has_value());
+    QCOMPARE(*paint.dataFileThen, QByteArray());
+    QVERIFY(w.dataFileContent().endsWith(": 0: 0: English 5K 0 0 0 0 0: 0 \r\n"));
 }
 
 void WindowTest::noTimerLeftStopsTheEnd() {

@@ -83,7 +83,7 @@ for f in /usr/bin/quorvel /usr/bin/quorvel-launcher /usr/share/applications/$app
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation fonts-noto-core fonts-dejavu-core; do
+for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation fonts-noto-core fonts-dejavu-core zenity; do
     grep -q "\b$d\b" <<<"$depends" || fail "the package does not depend on $d"
 done
 

@@ -1,5 +1,6 @@
 #include "Uquorvel.h"
 
+#include "accessible.h"
 #include "controls.h"
 #include "errorbox.h"
 #include "quorvel/error.h"
@@ -34,6 +35,7 @@ TForm1::TForm1(const quorvel::Clock& clock, Ticker& timer, MessageSink& messages
     setAutoFillBackground(true);
     setColours(this, colour::navy, colour::black);
     setFont(scale_.textFont());
+    installAccessibleInterfaces();
 
     controls_ = buildControls(*this, scale_);
     connectControls();
@@ -53,10 +55,7 @@ void TForm1::connectControls() {
 
 void TForm1::centreOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(area.left() + (area.width() - outer.width()) / 2,
-             area.top() + (area.height() - outer.height()) / 2);
+        move(placeOnScreen(screen->availableGeometry(), frameGeometry().size()));
     }
 }
 
@@ -88,6 +87,10 @@ void TForm1::idokClick() {
 
 void TForm1::nextwdClick() {
     runStep([this] { run_.nextwd(); });
+    // The arrow hides on its first click; the focus goes on to the yes button.
+    if (controls_.nextwd->isHidden() && controls_.YES->isEnabled()) {
+        controls_.YES->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TForm1::YESClick() {

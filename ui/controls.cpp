@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace quorvel::ui {
 
@@ -29,16 +31,20 @@ Panel::Panel(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) 
     own.setColor(QPalette::Window, colour_);
     own.setColor(QPalette::WindowText, colour::black);
     setPalette(own);
+    setContentsMargins(1, 1, 1, 1); // inside the raised edge
 }
 
 void Panel::setCaption(const QString& caption, Qt::Alignment alignment) {
     caption_ = caption;
+    setAccessibleName(caption.simplified());
     alignment_ = alignment;
     update();
 }
 
 void Panel::setBorder(bool border) {
     border_ = border;
+    const int inside = border ? 2 : 1;
+    setContentsMargins(inside, inside, inside, inside);
     update();
 }
 
@@ -51,11 +57,11 @@ void Panel::paintEvent(QPaintEvent* /*event*/) {
         r.adjust(1, 1, -1, -1);
     }
     frame(painter, r, colour::highlight, colour::shadow);
-    r.adjust(1, 1, -1, -1);
     if (!caption_.isEmpty()) {
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r, static_cast<int>(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine),
+        painter.drawText(contentsRect(),
+                         static_cast<int>(alignment_ | Qt::AlignVCenter | Qt::TextSingleLine),
                          caption_);
     }
 }
@@ -81,8 +87,19 @@ GlyphLabel::GlyphLabel(const QColor& background, const QColor& text, int pixels,
 
 void GlyphLabel::setCodes(std::string_view codes) {
     const Glyphs g = glyphs(codes);
+    fitted_ = g.substituted;
     setFont(boldFont(g.family, pixels_));
     setText(g.text);
+}
+
+void GlyphLabel::paintEvent(QPaintEvent* event) {
+    if (!fitted_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    drawFitted(painter, rect().adjusted(1, 1, -1, -1), font(), text());
 }
 
 NameBox::NameBox(QWidget* parent) : QLineEdit(parent) {}
@@ -98,8 +115,25 @@ Button::Button(QWidget* parent) : QPushButton(parent) {}
 
 void Button::setGlyphs(std::string_view codes, int pixels) {
     const Glyphs g = glyphs(codes);
+    fitted_ = g.substituted;
     setFont(boldFont(g.family, pixels));
     setText(g.text);
+}
+
+void Button::paintEvent(QPaintEvent* event) {
+    if (!fitted_) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.setPen(option.palette.color(QPalette::ButtonText));
+    drawFitted(painter, inside, font(), caption);
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +13,8 @@
 namespace quorvel::ui {
 
 // A raised panel: its colour, a one-pixel raised edge, optionally a one-pixel black border
-// outside that edge, and an optional caption.
+// outside that edge, and an optional caption. Its contents rectangle is the area inside them,
+// where the caption is drawn.
 class Panel final : public QWidget {
     Q_OBJECT
 
@@ -60,8 +62,20 @@ public:
     GlyphLabel(const QColor& background, const QColor& text, int pixels, QWidget* parent);
     void setCodes(std::string_view codes);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int pixels_;
+    bool fitted_ = false; // drawn with drawFitted
+};
+
+// The drop-down list of the word lists.
+class ListChoice final : public QComboBox {
+    Q_OBJECT
+
+public:
+    using QComboBox::QComboBox;
 };
 
 // A one-line edit box that reports clicks.
@@ -89,6 +103,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool fitted_ = false; // caption drawn with drawFitted
 };
 
 } // namespace quorvel::ui

@@ -57,6 +57,10 @@ void FormView::hide(quorvel::Hideable control) {
         c_.nextwd->hide();
         break;
     case quorvel::Hideable::Panel2:
+        // The scores come out from under the panel and can hold the focus it had.
+        for (QWidget* score : {c_.rawscore, c_.adjscore}) {
+            score->setFocusPolicy(Qt::StrongFocus);
+        }
         c_.Panel2->hide();
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "quorvel/scoring.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace quorvel::ui {
@@ -29,6 +30,8 @@ void Gauge::setValue(int value) {
     }
     value_ = value;
     update();
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
 }
 
 void Gauge::paintEvent(QPaintEvent* /*event*/) {

@@ -17,7 +17,7 @@ public:
     Gauge(QColor bar, QColor background, QWidget* parent);
 
     [[nodiscard]] int value() const { return value_; }
-    // Repaints only when the shown value changes.
+    // Repaints, and tells a screen reader, only when the shown value changes.
     void setValue(int value);
 
 protected:

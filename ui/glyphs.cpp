@@ -3,9 +3,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace quorvel::ui {
@@ -83,7 +87,7 @@ Glyphs glyphs(std::string_view codes) {
     }
     static QHash<QString, QString> chosen;
     if (const auto found = chosen.constFind(text); found != chosen.constEnd()) {
-        return {*found, text};
+        return {*found, text, true};
     }
     QString family = symbolCandidates().front();
     for (const QString& candidate : symbolCandidates()) {
@@ -93,7 +97,32 @@ Glyphs glyphs(std::string_view codes) {
         }
     }
     chosen.insert(text, family);
-    return {family, text};
+    return {family, text, true};
+}
+
+void drawFitted(QPainter& painter, const QRect& area, const QFont& font, const QString& text) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF ink = path.boundingRect();
+    if (ink.isEmpty() || area.isEmpty()) {
+        return;
+    }
+    const qreal factor = std::min({1.0, area.width() / ink.width(), area.height() / ink.height()});
+    const QRectF centre = QRectF(area);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font);
+    if (factor < 1.0) {
+        painter.translate(centre.center());
+        painter.scale(factor, factor);
+        painter.translate(-ink.center());
+        painter.drawText(QPointF(0, 0), text);
+    } else {
+        // Whole pixels keep the glyph as sharp as the font draws it.
+        const QPointF origin = centre.center() - ink.center();
+        painter.drawText(QPointF(std::round(origin.x()), std::round(origin.y())), text);
+    }
+    painter.restore();
 }
 
 } // namespace quorvel::ui

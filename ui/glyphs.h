@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+
+class QFont;
+class QPainter;
+class QRect;
 #include <string_view>
 
 namespace quorvel::ui {
@@ -11,11 +15,17 @@ namespace quorvel::ui {
 struct Glyphs {
     QString family;
     QString text;
+    bool substituted = false; // Unicode equivalents in another font
 };
 
 inline constexpr const char* symbolFamily = "Wingdings";
 
 [[nodiscard]] Glyphs glyphs(std::string_view codes);
+
+// Draws `text` in `font` so that its ink sits whole and centred in `area`: at its own size where
+// it fits, scaled down where it does not. For glyphs of a font that was not made for the
+// control's size, whose line may be far taller than the control.
+void drawFitted(QPainter& painter, const QRect& area, const QFont& font, const QString& text);
 
 // The Unicode equivalent of one symbol-font code (the code itself as Latin-1 when it has none).
 [[nodiscard]] char32_t glyphEquivalent(unsigned char code);

@@ -8,17 +8,22 @@
 #include "textcodec.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QListView>
 #include <QPixmap>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QtMath>
+#include <algorithm>
 #include <limits>
 
 namespace quorvel::ui {
 
 namespace {
 
-const QString headerCaption = QStringLiteral("  Quorvel       Murnvale Vocabulary Levels Test");
+// The header's caption: the program's name, then room for its version, then the title.
+const QString headerName = QStringLiteral("  Quorvel");
+const QString headerCaption = headerName + QStringLiteral("       Murnvale Vocabulary Levels Test");
 const QString footerCredit = QStringLiteral("Quorvel ") + programVersion +
                              QStringLiteral("  \u00B7  a yes/no test of vocabulary size  \u00B7  "
                                             "answer honestly: some of the words do not exist");
@@ -96,9 +101,12 @@ void Builder::frame() {
     c.footer->setCaption(footerCredit);
 }
 
+// The version stands just after the name as the header draws it.
 void Builder::header() {
-    c.version =
-        place(new Label(colour::silver, colour::black, c.Header), "version", s_.at(72, 8, 25, 18));
+    const int nameEnd = c.Header->contentsRect().left() +
+                        qCeil(QFontMetricsF(c.Header->font()).horizontalAdvance(headerName));
+    c.version = place(new Label(colour::silver, colour::black, c.Header), "version",
+                      s_.at(0, 8, 25, 18).translated(nameEnd, 0));
     c.version->setFont(s_.textFont(11));
     c.version->setText(programVersion);
 
@@ -128,7 +136,7 @@ void Builder::setUpRow() {
     c.code->setValue(quorvel::clockSeededCode);
     c.code->setAccessibleName(QStringLiteral("Code"));
 
-    c.wdfiles = place(new QComboBox(c.Panel1), "wdfiles", inPanel1(232, 24, 129, 22));
+    c.wdfiles = place(new ListChoice(c.Panel1), "wdfiles", inPanel1(232, 24, 129, 22));
     c.wdfiles->setEditable(false);
     c.wdfiles->setView(new QListView(c.wdfiles));
     c.wdfiles->setItemDelegate(new FixedHeightDelegate(s_.px(14), c.wdfiles));
@@ -163,6 +171,7 @@ void Builder::scoreArea() {
     c.adjscore->setAccessibleDescription(QStringLiteral("Adjusted score"));
     for (Button* score : {c.rawscore, c.adjscore}) {
         score->setFont(s_.textFont(19));
+        score->setFocusPolicy(Qt::NoFocus); // until the word panel no longer covers them
     }
 }
 
@@ -198,11 +207,18 @@ void Builder::gauges() {
             place(new Gauge(level == 0 ? colour::black : colour::navy, colour::silver, c.display),
                   g.name, s_.at(g.left, 8, 17, 233));
         gauge->setAccessibleName(QLatin1String(g.caption));
+        gauge->setAccessibleDescription(
+            level == 0 ? QStringLiteral("Yes answers to words that do not exist")
+                       : QStringLiteral("Yes answers at %1").arg(QLatin1String(g.caption)));
         c.lv.at(static_cast<std::size_t>(level)) = gauge;
     }
 
-    c.Label5 = place(new Label(colour::yellow, colour::black, c.display), "Label5",
-                     s_.at(8, 248, 144, 14));
+    // As wide as its text where the screen's font runs wider than the design.
+    QRect captions = s_.at(8, 248, 144, 14);
+    captions.setWidth(
+        std::max(captions.width(),
+                 qCeil(QFontMetricsF(c.display->font()).horizontalAdvance(levelCaptions))));
+    c.Label5 = place(new Label(colour::yellow, colour::black, c.display), "Label5", captions);
     c.Label5->setText(levelCaptions);
 }
 
@@ -243,6 +259,11 @@ void Builder::setTabOrder() const {
 }
 
 } // namespace
+
+QPoint placeOnScreen(const QRect& available, const QSize& frame) {
+    return {available.left() + std::max(0, (available.width() - frame.width()) / 2),
+            available.top() + std::max(0, (available.height() - frame.height()) / 2)};
+}
 
 Controls buildControls(QWidget& form, const Scale& scale) {
     Builder build(form, scale);

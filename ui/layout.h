@@ -25,6 +25,9 @@
 #include "quorvel/scoring.h"
 #include "quorvel/version.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 
@@ -40,6 +43,7 @@ class Button;
 class Gauge;
 class GlyphLabel;
 class Label;
+class ListChoice;
 class NameBox;
 class Panel;
 class Scale;
@@ -59,7 +63,7 @@ struct Controls {
     NameBox* id = nullptr;
     GlyphLabel* Label10 = nullptr;
     QSpinBox* code = nullptr;
-    QComboBox* wdfiles = nullptr;
+    ListChoice* wdfiles = nullptr;
     Button* idok = nullptr;
     // On Panel1: the score area, covered by the word panel.
     Bevel* score = nullptr;
@@ -83,6 +87,11 @@ struct Controls {
     std::array<Gauge*, quorvel::levels> lv{};
     Label* Label5 = nullptr;
 };
+
+// Where a window whose frame is `frame` big goes on a screen whose free area is `available`:
+// centred, and where it is larger than the area, at the area's top left, so that its title bar
+// can always be reached.
+[[nodiscard]] QPoint placeOnScreen(const QRect& available, const QSize& frame);
 
 // Creates the controls on `form` with the layout and the starting state of the design, scaled by
 // `scale`, and sets their tab order.

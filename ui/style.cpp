@@ -27,11 +27,13 @@ QFont Scale::textFont(int designPixels) const {
     return boldFont(QLatin1String(textFamily), px(designPixels));
 }
 
-// Flat boxes with a one-pixel border and silver text.
+// Flat boxes with a one-pixel border and silver text, yellow while they hold the focus; their
+// buttons grow with the scale.
 QString Scale::navyBoxStyle() const {
     return QStringLiteral(
                "QLineEdit, QComboBox, QSpinBox { background: #000080; color: #c0c0c0;"
                " border: 1px solid black; border-radius: 0px; padding: 0px 1px; }"
+               "QLineEdit:focus, QComboBox:focus, QSpinBox:focus { border-color: #ffff00; }"
                "QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled { color: #808080; }"
                "QSpinBox::up-button, QSpinBox::down-button { subcontrol-origin: border;"
                " width: %1px; background: #c0c0c0; border: 1px solid black; }"
@@ -49,8 +51,8 @@ QString Scale::navyBoxStyle() const {
                "QComboBox QAbstractItemView { background: #000080; color: #c0c0c0;"
                " selection-background-color: #c0c0c0; selection-color: #000080;"
                " border: 1px solid black; }")
-        .arg(11)
-        .arg(13);
+        .arg(px(11))
+        .arg(px(13));
 }
 
 QFont boldFont(const QString& family, int pixels) {

@@ -1,6 +1,7 @@
 // The window's pure helpers: text conversion, gauge arithmetic, the error box's title and text.
 #include "errorbox.h"
 #include "gauge.h"
+#include "layout.h"
 #include "textcodec.h"
 
 #include <QTest>
@@ -25,6 +26,8 @@ private slots:
     void messageTitle();
     void fullStop_data();
     void fullStop();
+    void placeOnScreen_data();
+    void placeOnScreen();
 };
 
 void UnitsTest::cp1252BothWays_data() {
@@ -155,6 +158,29 @@ void UnitsTest::fullStop() {
     QFETCH(std::string, message);
     QFETCH(std::string, shown);
     QCOMPARE(withFullStop(message), shown);
+}
+
+void UnitsTest::placeOnScreen_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("centred") << QRect(0, 0, 1024, 768) << QSize(648, 410) << QPoint(188, 179);
+    QTest::newRow("below a top bar")
+        << QRect(0, 32, 1024, 736) << QSize(648, 410) << QPoint(188, 195);
+    QTest::newRow("on a screen left of the first")
+        << QRect(-1280, 0, 1280, 1024) << QSize(648, 410) << QPoint(-964, 307);
+    QTest::newRow("exactly the area") << QRect(0, 0, 648, 410) << QSize(648, 410) << QPoint(0, 0);
+    // 646 x 384 at scale 1.5 with its frame, on an 800 x 600 screen.
+    QTest::newRow("larger than the area")
+        << QRect(0, 0, 800, 600) << QSize(971, 610) << QPoint(0, 0);
+    QTest::newRow("only taller") << QRect(100, 20, 1280, 600) << QSize(648, 700) << QPoint(416, 20);
+}
+
+void UnitsTest::placeOnScreen() {
+    QFETCH(QRect, available);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(quorvel::ui::placeOnScreen(available, frame), topLeft);
 }
 
 QTEST_MAIN(UnitsTest)

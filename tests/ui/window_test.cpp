@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QRawFont>
 #include <QSpinBox>
+#include <QStyleOption>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -78,10 +80,14 @@ private slots:
     void fonts_data();
     void fonts();
     void glyphsAreInTheFontThatDrawsThem();
+    void glyphsShowWhole();
+    void headerShowsNameAndVersionInFull();
     void accessibleNamesAndTooltips();
+    void accessibilityTree();
 
     void wholeTest_data();
     void wholeTest();
+    void wholeTestByKeyboard();
     void nameBoxClick();
     void disabledControlsIgnoreClicks();
     void quitEndsTheProgramAtEveryStage_data();
@@ -140,6 +146,31 @@ void WindowTest::scalesWithTheScreen() {
              QRect(scaled(16), scaled(96), scaled(137), scaled(49)));
     QCOMPARE(qRound(QFontInfo(w.control("tword")->font()).pixelSize() * ratio), scaled(29));
     QCOMPARE(qRound(QFontInfo(w.control("Label5")->font()).pixelSize() * ratio), scaled(11));
+
+    // The gauge captions show whole, "Err" too, however the font rounds.
+    auto* captions = w.control<QLabel>("Label5");
+    QVERIFY(QFontMetrics(captions->font()).horizontalAdvance(captions->text()) <=
+            captions->width());
+    QVERIFY(w.control("display")->rect().contains(captions->geometry()));
+
+    // The buttons of the code box and of the list choice grow with the rest.
+    auto* code = w.control<QSpinBox>("code");
+    QStyleOptionSpinBox spin;
+    spin.initFrom(code);
+    spin.subControls = QStyle::SC_All;
+    const int up = code->style()
+                       ->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxUp, code)
+                       .width();
+    auto* list = w.control<QComboBox>("wdfiles");
+    QStyleOptionComboBox combo;
+    combo.initFrom(list);
+    combo.subControls = QStyle::SC_All;
+    const int arrow =
+        list->style()
+            ->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, list)
+            .width();
+    QVERIFY(qAbs(qRound(up * ratio) - scaled(13)) <= 1);    // 13 at 96 dots per inch
+    QVERIFY(qAbs(qRound(arrow * ratio) - scaled(14)) <= 1); // 14 at 96 dots per inch
 }
 
 // Every control of the window: its parent, its place and size in the parent's client area, and
@@ -158,7 +189,7 @@ void WindowTest::layout_data() {
     row("Header", "Form1", {8, 8, 633, 41});
     row("Panel1", "Form1", {8, 56, 633, 297});
     row("footer", "Form1", {8, 360, 633, 17});
-    row("version", "Header", {72, 8, 25, 18});
+    row("version", "Header", {84, 8, 25, 18}); // just after the name as drawn
     row("Image2", "Header", {528, 16, 97, 25});
     row("score", "Panel1", {24, 96, 409, 105});
     row("Label7", "Panel1", {144, 120, 69, 30});
@@ -255,12 +286,14 @@ void WindowTest::stackingAndTabOrder() {
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     QCOMPARE(focusedControl(w.form.get()), QStringLiteral("quit"));
-    // Disabled controls are passed over.
-    QCOMPARE(tabWalk(w, 7), QStringList({"quit", "id", "idok", "rawscore", "adjscore", "wdfiles",
-                                         "code", "quit"}));
+    // Disabled controls are passed over, and so are the scores while the word panel covers them.
+    QCOMPARE(tabWalk(w, 5), QStringList({"quit", "id", "idok", "wdfiles", "code", "quit"}));
     w.advanceTo(Stage::answering);
     w.control("quit")->setFocus();
-    QCOMPARE(tabWalk(w, 5), QStringList({"quit", "YES", "NO", "rawscore", "adjscore", "quit"}));
+    QCOMPARE(tabWalk(w, 3), QStringList({"quit", "YES", "NO", "quit"}));
+    w.answer(120, "NO");
+    w.control("quit")->setFocus();
+    QCOMPARE(tabWalk(w, 3), QStringList({"quit", "rawscore", "adjscore", "quit"}));
 }
 
 void WindowTest::keyboardOnTheFocusedQuitButton_data() {
@@ -363,6 +396,98 @@ void WindowTest::glyphsAreInTheFontThatDrawsThem() {
     }
 }
 
+namespace {
+
+// The box around the pixels of `control` drawn in its glyph colour.
+QRect inkBox(QWidget* control, const QColor& ink) {
+    const QImage image = control->grab().toImage();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (qAbs(c.red() - ink.red()) < 64 && qAbs(c.green() - ink.green()) < 64 &&
+                qAbs(c.blue() - ink.blue()) < 64) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+// Every glyph lies whole inside its control, clear of the edges (and of a button's frame), and
+// where a substitute font draws it, in the middle.
+void WindowTest::glyphsShowWhole() {
+    Window w;
+    const bool symbolFont = QFontDatabase::families().contains(QStringLiteral("Wingdings"));
+    const auto check = [symbolFont](QWidget* control, const QColor& ink, const char* what) {
+        const QRect box = inkBox(control, ink);
+        const int edge = qobject_cast<QAbstractButton*>(control) ? 2 : 1;
+        const QRect inside = control->rect().adjusted(edge, edge, -edge, -edge);
+        const QString where = control->objectName() + QLatin1Char(' ') + QLatin1String(what) +
+                              QLatin1String(": ink ") + QString::number(box.left()) +
+                              QLatin1Char(',') + QString::number(box.top()) + QLatin1Char(' ') +
+                              QString::number(box.width()) + QLatin1Char('x') +
+                              QString::number(box.height());
+        QVERIFY2(!box.isEmpty(), qPrintable(where));
+        QVERIFY2(inside.contains(box), qPrintable(where));
+        if (!symbolFont) {
+            const QPoint off = box.center() - control->rect().center();
+            QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2, qPrintable(where));
+        }
+    };
+    const QColor black(0, 0, 0);
+    const QColor blue(0, 0, 255);
+    for (const char* name : {"Label7", "Label8", "Label10", "quit", "idok"}) {
+        check(w.control(name), black, "at start");
+    }
+    check(w.control("phase"), blue, "set-up sign");
+    w.advanceTo(Stage::ready);
+    check(w.control("nextwd"), black, "");
+    check(w.control("phase"), blue, "ready sign");
+    w.click("nextwd");
+    check(w.control("YES"), black, "");
+    check(w.control("NO"), black, "");
+    check(w.control("phase"), blue, "answering sign");
+    w.answer(120, "NO");
+    for (const char* frame : {"frame 1", "frame 2", "frame 3", "frame 4"}) {
+        w.timer.tick();
+        check(w.control("phase"), blue, frame);
+    }
+}
+
+// The version stands just after the name in the header, and covers none of it.
+void WindowTest::headerShowsNameAndVersionInFull() {
+    Window w;
+    auto* header = w.control("Header");
+    auto* version = w.control("version");
+    const QRect place = version->geometry();
+    const QColor silver(192, 192, 192);
+
+    version->hide();
+    const QImage bare = header->grab().toImage();
+    version->show();
+    int nameEnd = -1; // the last column of the name's ink on the version's rows
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            const bool ink = !sameColour(bare.pixel(x, y), silver);
+            QVERIFY2(!ink || !place.contains(x, y), "the version covers the caption");
+            if (ink && x < place.left()) {
+                nameEnd = std::max(nameEnd, x);
+            }
+        }
+    }
+    QVERIFY(nameEnd > 0);
+    QVERIFY2(place.left() - nameEnd <= 4, qPrintable(QString::number(place.left() - nameEnd)));
+
+    const QImage shown = header->grab().toImage();
+    const QRect versionInk = inkBox(version, QColor(0, 0, 0));
+    QVERIFY(!versionInk.isEmpty());
+    QCOMPARE(shown.copy(0, 0, place.left(), shown.height()),
+             bare.copy(0, 0, place.left(), bare.height()));
+}
+
 void WindowTest::accessibleNamesAndTooltips() {
     Window w;
     const std::vector<std::pair<const char*, const char*>> names{
@@ -377,6 +502,54 @@ void WindowTest::accessibleNamesAndTooltips() {
     for (const QWidget* widget : w.form->findChildren<QWidget*>()) {
         const QString expected = widget->objectName() == QLatin1String("quit") ? "quit" : "";
         QVERIFY2(widget->toolTip() == expected, qPrintable(widget->objectName()));
+    }
+}
+
+namespace {
+
+QStringList accessibleNames(QAccessibleInterface* node) {
+    QStringList names{node->text(QAccessible::Name)};
+    for (int i = 0; i < node->childCount(); ++i) {
+        names += accessibleNames(node->child(i));
+    }
+    return names;
+}
+
+} // namespace
+
+// What a screen reader finds from the window down: the captions, the list choice by its role,
+// and each gauge with its level and count.
+void WindowTest::accessibilityTree() {
+    Window w;
+    w.advanceTo(Stage::answering);
+    w.answer(6, "YES"); // every gauge at 1
+
+    const QStringList names = accessibleNames(QAccessible::queryAccessibleInterface(w.form.get()));
+    for (const char* expected :
+         {"Quorvel Murnvale Vocabulary Levels Test", "2.05", "Word list", "1k", "Err"}) {
+        QVERIFY2(names.contains(QLatin1String(expected)), expected);
+    }
+    QVERIFY(std::any_of(names.begin(), names.end(), [](const QString& name) {
+        return name.startsWith(QLatin1String("Quorvel 2.05 ")) &&
+               name.contains(QLatin1String("vocabulary size"));
+    }));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.control("wdfiles"));
+    QCOMPARE(list->role(), QAccessible::ComboBox);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Word list"));
+    QCOMPARE(list->text(QAccessible::Value), QStringLiteral("English 5K"));
+
+    for (const auto& [name, caption] : std::vector<std::pair<const char*, const char*>>{
+             {"lv0", "Err"}, {"lv1", "1k"}, {"lv3", "3k"}, {"lv5", "5k"}}) {
+        QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(w.control(name));
+        QCOMPARE(gauge->role(), QAccessible::ProgressBar);
+        QCOMPARE(gauge->text(QAccessible::Name), QString::fromLatin1(caption));
+        QCOMPARE(gauge->text(QAccessible::Value), QStringLiteral("1"));
+        QAccessibleValueInterface* value = gauge->valueInterface();
+        QVERIFY2(value, name);
+        QCOMPARE(value->currentValue().toInt(), 1);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 20);
     }
 }
 
@@ -452,6 +625,94 @@ void WindowTest::wholeTest() {
     QCOMPARE(w.dataFileContent(), written);
     QCOMPARE(w.timer.starts, 1);
     QCOMPARE(w.timer.interval, std::chrono::milliseconds(500));
+}
+
+namespace {
+
+// Why the keyboard focus cannot be seen, or nothing when it can: it sits on a control that is
+// shown, enabled and not under the word panel, and the control marks it (a button its focus
+// frame, a box its yellow border).
+QString unseenFocus(const Window& w) {
+    const QString name = focusedControl(w.form.get());
+    if (name.isEmpty()) {
+        return QStringLiteral("no control has the focus");
+    }
+    QWidget* control = w.control(name.toLatin1().constData());
+    if (!control->isVisibleTo(w.form.get()) || !control->isEnabled()) {
+        return name + QLatin1String(" is hidden or disabled");
+    }
+    if (w.control("Panel2")->isVisible() &&
+        (name == QLatin1String("rawscore") || name == QLatin1String("adjscore"))) {
+        return name + QLatin1String(" is under the word panel");
+    }
+    if (qobject_cast<QAbstractButton*>(control)) {
+        QStyleOption option;
+        option.initFrom(control);
+        if (!option.state.testFlag(QStyle::State_HasFocus) ||
+            !option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+            return name + QLatin1String(" shows no focus frame");
+        }
+    } else {
+        const QImage image = control->grab().toImage();
+        if (!sameColour(image.pixel(0, image.height() / 2), QColor(255, 255, 0))) {
+            return name + QLatin1String(" shows no focus border");
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// A whole test with the Tab key and the space bar alone (and the name typed), the focus to be seen
+// at every step.
+void WindowTest::wholeTestByKeyboard() {
+    Window w;
+    w.createDataFile();
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("id"));
+    QCOMPARE(unseenFocus(w), QString());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Kim"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("idok"));
+    QCOMPARE(unseenFocus(w), QString());
+
+    press(Qt::Key_Space); // start
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("nextwd"));
+    QCOMPARE(unseenFocus(w), QString());
+    press(Qt::Key_Space); // the first item
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("YES"));
+    QCOMPARE(w.state().nextwd, 1);
+
+    for (int i = 0; i < 120; ++i) {
+        if (i == 60) {
+            press(Qt::Key_Tab);
+            QCOMPARE(focusedControl(w.form.get()), QStringLiteral("NO"));
+        }
+        QCOMPARE(unseenFocus(w), QString());
+        press(Qt::Key_Space);
+    }
+
+    QVERIFY(w.messages.shown.empty());
+    QVERIFY(!w.control("Panel2")->isVisible());
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("rawscore"));
+    QCOMPARE(unseenFocus(w), QString());
+    QVERIFY(w.dataFileContent().startsWith("Kim: "));
+    QVERIFY(!w.control<QAbstractButton>("rawscore")->text().isEmpty());
+
+    press(Qt::Key_Space); // the scores do nothing
+    QVERIFY(w.form->isVisible());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("adjscore"));
+    QCOMPARE(unseenFocus(w), QString());
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(w.form.get()), QStringLiteral("quit"));
+    QCOMPARE(unseenFocus(w), QString());
+    press(Qt::Key_Space);
+    QVERIFY(!w.form->isVisible());
 }
 
 void WindowTest::nameBoxClick() {

@@ -1,5 +1,7 @@
 #include "quorvel/linestore.h"
 
+#include "quorvel/lines.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -33,28 +35,7 @@ LineStore LineStore::fromText(std::string_view text) {
         text = text.substr(0, nul);
     }
     std::vector<std::string> lines;
-    // The next CR and the next LF, each found with one vectorised search per line.
-    std::size_t nextCr = text.find('\r');
-    std::size_t nextLf = text.find('\n');
-    std::size_t start = 0;
-    while (start < text.size()) {
-        if (nextCr < start) {
-            nextCr = text.find('\r', start);
-        }
-        if (nextLf < start) {
-            nextLf = text.find('\n', start);
-        }
-        const std::size_t end = std::min(nextCr, nextLf);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
-        }
-    }
+    forEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return LineStore(std::move(lines));
 }
 

@@ -2,26 +2,6 @@
 
 namespace quorvel {
 
-int rawSum(const Counts& gauges) {
-    int sum = 0;
-    for (int k = 1; k < levels; ++k) {
-        sum += gauges[k];
-    }
-    return sum;
-}
-
-Counts adjustCounts(const Counts& counts) {
-    Counts adjusted = counts;
-    for (int k = 1; k < levels; ++k) {
-        adjusted[k] = counts[0] < counts[k] ? counts[k] - counts[0] : 0;
-    }
-    return adjusted;
-}
-
-int adjustedSum(const Counts& adjusted) {
-    return rawSum(adjusted);
-}
-
 std::string resultLine(std::string_view name, std::string_view rawScore,
                        std::string_view adjustedScore, std::string_view listName,
                        const std::array<std::string, levels>& countTexts) {

@@ -112,14 +112,16 @@ void TestRun::finish() {
     view_.hide(Hideable::Panel2);
     update();
 
-    state_.rawscore = std::to_string(rawSum(state_.lvGauge) * pointsPerYes);
+    // The gauges now show the counts clamped, which is what the raw score sums.
+    const Scores scores = scoresOf(state_.lv);
+    state_.rawscore = std::to_string(scores.raw);
     view_.setText(Caption::rawscore, state_.rawscore);
 
     for (int k = 0; k < levels; ++k) {
         state_.lvText[k] = std::to_string(state_.lv[k]);
     }
     state_.lv = adjustCounts(state_.lv);
-    state_.adjscore = std::to_string(adjustedSum(state_.lv) * pointsPerYes);
+    state_.adjscore = std::to_string(scores.adjusted);
     view_.setText(Caption::adjscore, state_.adjscore);
 
     state_.id = view_.idText();

@@ -122,7 +122,7 @@ void GroupStats::add(const BandCounts& counts, bool count, Standing standingOfRe
     if (standingOfResult == Standing::Warning) {
         ++warnings;
     }
-    const Scores scores = recomputeScores(counts);
+    const Scores scores = scoresOf(counts);
     raw.add(double(scores.raw));
     adjusted.add(double(scores.adjusted));
     const auto bin = std::clamp<long long>(scores.adjusted / histogramBin, 0, histogramBins - 1);

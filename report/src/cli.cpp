@@ -1,5 +1,6 @@
 #include "quorvel/report/cli.h"
 
+#include "quorvel/report/formulas.h"
 #include "quorvel/report/html.h"
 #include "quorvel/report/records.h"
 #include "quorvel/version.h"
@@ -198,23 +199,8 @@ Flags:
   -h, --help               show this help and exit
       --version            show the version and exit
 
-Scores, from the counts t1..t5 (yes to the 20 words of each band 1k..5k)
-and t0 (yes to the 20 control items, false alarms), as written before
-adjustment:
-  raw        = 50 * (min(t1,20) + ... + min(t5,20))
-  adjusted   = 50 * (max(t1-t0,0) + ... + max(t5-t0,0))
-  A result whose stored scores differ from these is flagged.
-Indices, with h = (t1+...+t5)/100 and f = t0/20:
-  h - f
-  cfg        = (h - f) / (1 - f); empty when f = 1
-  A'         = 0.5 + sign(h-f) * ((h-f)^2 + |h-f|) / (4*max(h,f) - 4*h*f);
-               0.5 when h = f
-  d'         = z(h*) - z(f*), h* = (hits + 0.5)/101, f* = (false alarms + 0.5)/21,
-               z the inverse standard normal distribution function
-  vocabulary = the adjusted score: each yes to a word stands for 50 of the
-               5000 words sampled, so it estimates the words known out of 5000
-Indices are left empty when a count is above 20.
-
+)" + std::string(formulas) +
+           R"(
 Flags: all_yes (every answer yes), all_no (every answer no),
 many_false_alarms (t0 >= --max-false-alarms), scores_differ,
 count_out_of_range (a count above 20), joined (the line held more than one

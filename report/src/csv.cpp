@@ -9,41 +9,9 @@ namespace quorvel::report {
 
 namespace {
 
-constexpr std::array<std::string_view, 29> header = {
-    "file",
-    "line",
-    "name",
-    "list",
-    "t1",
-    "t2",
-    "t3",
-    "t4",
-    "t5",
-    "t0",
-    "raw_stored",
-    "raw",
-    "adjusted_stored",
-    "adjusted",
-    "hits",
-    "false_alarms",
-    "h",
-    "f",
-    "h_minus_f",
-    "cfg",
-    "a_prime",
-    "d_prime",
-    "vocabulary",
-    "all_yes",
-    "all_no",
-    "many_false_alarms",
-    "scores_differ",
-    "count_out_of_range",
-    "joined",
-};
-
 class Row {
 public:
-    explicit Row(const CsvOptions& options) : options_(options) {}
+    Row(std::string& line, const CsvOptions& options) : line_(line), options_(options) {}
 
     void text(std::string_view value) {
         separate();
@@ -56,7 +24,7 @@ public:
         text(formatFixed(value, decimals, options_.decimalMark));
     }
     void flag(bool value) { text(value ? "1" : "0"); }
-    [[nodiscard]] std::string finish() { return std::move(line_) + "\r\n"; }
+    void end() { line_ += "\r\n"; }
 
 private:
     void separate() {
@@ -66,9 +34,63 @@ private:
         first_ = false;
     }
 
+    std::string& line_;
     const CsvOptions& options_;
-    std::string line_;
     bool first_ = true;
+};
+
+struct Column {
+    std::string_view name;
+    void (*write)(Row&, const Record&);
+};
+
+// A column of the indices, empty when the result has none.
+template <class Value> constexpr auto indexColumn(Value) {
+    return [](Row& row, const Record& r) {
+        if (r.indices) {
+            Value{}(row, *r.indices);
+        } else {
+            row.text("");
+        }
+    };
+}
+
+// The columns in order: each header with how its field is written.
+constexpr std::array columns = {
+    Column{"file", [](Row& row, const Record& r) { row.typed(r.file); }},
+    Column{"line", [](Row& row, const Record& r) { row.number(r.line); }},
+    Column{"name", [](Row& row, const Record& r) { row.typed(r.result.name); }},
+    Column{"list", [](Row& row, const Record& r) { row.typed(r.result.listName); }},
+    Column{"t1", [](Row& row, const Record& r) { row.number(r.result.counts[1]); }},
+    Column{"t2", [](Row& row, const Record& r) { row.number(r.result.counts[2]); }},
+    Column{"t3", [](Row& row, const Record& r) { row.number(r.result.counts[3]); }},
+    Column{"t4", [](Row& row, const Record& r) { row.number(r.result.counts[4]); }},
+    Column{"t5", [](Row& row, const Record& r) { row.number(r.result.counts[5]); }},
+    Column{"t0", [](Row& row, const Record& r) { row.number(r.result.counts[0]); }},
+    Column{"raw_stored", [](Row& row, const Record& r) { row.number(r.result.storedRaw); }},
+    Column{"raw", [](Row& row, const Record& r) { row.number(r.recomputed.raw); }},
+    Column{"adjusted_stored",
+           [](Row& row, const Record& r) { row.number(r.result.storedAdjusted); }},
+    Column{"adjusted", [](Row& row, const Record& r) { row.number(r.recomputed.adjusted); }},
+    Column{"hits", indexColumn([](Row& row, const Indices& ix) { row.number(ix.hits); })},
+    Column{"false_alarms",
+           indexColumn([](Row& row, const Indices& ix) { row.number(ix.falseAlarms); })},
+    Column{"h", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.h, 2); })},
+    Column{"f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.f, 2); })},
+    Column{"h_minus_f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.hMinusF, 2); })},
+    Column{"cfg", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.cfg, 4); })},
+    Column{"a_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.aPrime, 4); })},
+    Column{"d_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.dPrime, 4); })},
+    Column{"vocabulary",
+           indexColumn([](Row& row, const Indices& ix) { row.number(ix.vocabulary); })},
+    Column{"all_yes", [](Row& row, const Record& r) { row.flag(r.flags.allYes); }},
+    Column{"all_no", [](Row& row, const Record& r) { row.flag(r.flags.allNo); }},
+    Column{"many_false_alarms",
+           [](Row& row, const Record& r) { row.flag(r.flags.manyFalseAlarms); }},
+    Column{"scores_differ", [](Row& row, const Record& r) { row.flag(r.flags.scoresDiffer); }},
+    Column{"count_out_of_range",
+           [](Row& row, const Record& r) { row.flag(r.flags.countOutOfRange); }},
+    Column{"joined", [](Row& row, const Record& r) { row.flag(r.flags.joined); }},
 };
 
 } // namespace
@@ -96,54 +118,30 @@ std::string spreadsheetText(std::string_view text) {
     return std::string(text);
 }
 
-std::string toCsv(std::span<const Record> records, const CsvOptions& options) {
-    std::string out;
+void appendCsvHeader(std::string& out, const CsvOptions& options) {
     if (options.byteOrderMark) {
         out += utf8ByteOrderMark;
     }
-    Row head(options);
-    for (const std::string_view name : header) {
-        head.text(name);
+    Row row(out, options);
+    for (const Column& column : columns) {
+        row.text(column.name);
     }
-    out += head.finish();
+    row.end();
+}
 
+void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options) {
+    Row row(out, options);
+    for (const Column& column : columns) {
+        column.write(row, record);
+    }
+    row.end();
+}
+
+std::string toCsv(std::span<const Record> records, const CsvOptions& options) {
+    std::string out;
+    appendCsvHeader(out, options);
     for (const Record& r : records) {
-        Row row(options);
-        row.typed(r.file);
-        row.number(r.line);
-        row.typed(r.result.name);
-        row.typed(r.result.listName);
-        for (int band = 1; band <= 5; ++band) {
-            row.number(r.result.counts[band]);
-        }
-        row.number(r.result.counts[0]);
-        row.number(r.result.storedRaw);
-        row.number(r.recomputed.raw);
-        row.number(r.result.storedAdjusted);
-        row.number(r.recomputed.adjusted);
-        if (r.indices) {
-            const Indices& ix = *r.indices;
-            row.number(ix.hits);
-            row.number(ix.falseAlarms);
-            row.fixed(ix.h, 2);
-            row.fixed(ix.f, 2);
-            row.fixed(ix.hMinusF, 2);
-            row.fixed(ix.cfg, 4);
-            row.fixed(ix.aPrime, 4);
-            row.fixed(ix.dPrime, 4);
-            row.number(ix.vocabulary);
-        } else {
-            for (int i = 0; i < 9; ++i) {
-                row.text("");
-            }
-        }
-        row.flag(r.flags.allYes);
-        row.flag(r.flags.allNo);
-        row.flag(r.flags.manyFalseAlarms);
-        row.flag(r.flags.scoresDiffer);
-        row.flag(r.flags.countOutOfRange);
-        row.flag(r.flags.joined);
-        out += row.finish();
+        appendCsvRow(out, r, options);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "quorvel/report/html.h"
 
 #include "quorvel/report/format.h"
+#include "quorvel/report/formulas.h"
 #include "quorvel/report/summary.h"
 
 #include <algorithm>
@@ -50,8 +51,7 @@ svg .axis { stroke: #5a6472; stroke-width: 1; }
 svg .band { fill: var(--band); }
 svg .err { fill: var(--err); }
 .legend { font-size: 12px; color: #3a4350; }
-.legend dt { font-weight: 600; float: left; clear: left; width: 9em; }
-.legend dd { margin: 0 0 3px 9.5em; }
+.legend pre { font-size: 12px; white-space: pre-wrap; }
 @page { size: A4; margin: 12mm; }
 @media print {
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
@@ -313,16 +313,13 @@ std::string candidateTable(std::span<const Record> records, int maxFalseAlarms) 
     return html;
 }
 
-constexpr std::string_view legend =
-    R"html(<section class="legend"><h2>How the scores are computed</h2><dl>
-<dt>Raw score</dt><dd>50 &#215; (t1 + &#8230; + t5), each band counted up to 20: yes answers to the 100 words.</dd>
-<dt>Adjusted score</dt><dd>50 &#215; &#931; max(t<sub>k</sub> &#8722; t0, 0) over the bands 1k&#8211;5k. Each yes stands for 50 of the 5000 words sampled, so this is the estimated vocabulary size in words out of 5000.</dd>
-<dt>h, f</dt><dd>h = (t1 + &#8230; + t5) / 100, the share of yes to words; f = t0 / 20, the share of yes to the control items (false alarms).</dd>
-<dt>cfg</dt><dd>(h &#8722; f) / (1 &#8722; f), the correction for guessing; none when f = 1.</dd>
-<dt>A&#8242;</dt><dd>0.5 + sign(h &#8722; f) &#183; ((h &#8722; f)&#178; + |h &#8722; f|) / (4&#183;max(h, f) &#8722; 4hf); 0.5 when h = f.</dd>
-<dt>d&#8242;</dt><dd>z(h*) &#8722; z(f*) with h* = (hits + 0.5) / 101, f* = (false alarms + 0.5) / 21, z the inverse of the standard normal distribution.</dd>
-<dt>Flags</dt><dd>all answers yes; all answers no; false alarms at or above the threshold; stored scores that differ from the counts; a count above 20 (no indices then); a line that held more than one result.</dd>
-</dl></section>)html";
+std::string legend() {
+    return "<section class=\"legend\"><h2>How the scores are computed</h2><pre>" +
+           escapeHtml(formulas) +
+           "</pre><p>Flags: all answers yes; all answers no; false alarms at or above the "
+           "threshold; stored scores that differ from the counts; a count above 20 (no indices "
+           "then); a line that held more than one result.</p></section>";
+}
 
 } // namespace
 
@@ -415,7 +412,7 @@ std::string toHtml(std::span<const Record> records, const HtmlOptions& options) 
 
     html += "<section><h2>All candidates</h2>" + candidateTable(records, options.maxFalseAlarms) +
             "</section>\n";
-    html += std::string(legend) + "\n</body>\n</html>\n";
+    html += legend() + "\n</body>\n</html>\n";
     return html;
 }
 

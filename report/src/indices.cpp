@@ -6,17 +6,6 @@
 
 namespace quorvel::report {
 
-Scores recomputeScores(const Counts& counts) {
-    Scores scores;
-    for (int band = 1; band <= 5; ++band) {
-        scores.raw += std::clamp(counts[band], 0, itemsPerBand);
-        scores.adjusted += std::max(counts[band] - counts[0], 0);
-    }
-    scores.raw *= pointsPerYes;
-    scores.adjusted *= pointsPerYes;
-    return scores;
-}
-
 double inverseNormal(double p) {
     if (!(p > 0.0 && p < 1.0)) {
         if (p == 0.0) {
@@ -100,7 +89,7 @@ std::optional<Indices> computeIndices(const Counts& counts) {
     ix.cfg = correctionForGuessing(ix.h, ix.f);
     ix.aPrime = aPrime(ix.h, ix.f);
     ix.dPrime = dPrime(ix.hits, ix.falseAlarms);
-    ix.vocabulary = static_cast<int>(recomputeScores(counts).adjusted);
+    ix.vocabulary = static_cast<int>(scoresOf(counts).adjusted);
     return ix;
 }
 
@@ -110,7 +99,7 @@ Flags checkResult(const ResultLine& result, int maxFalseAlarms) {
     flags.allYes = std::all_of(c.begin(), c.end(), [](int n) { return n >= itemsPerBand; });
     flags.allNo = std::all_of(c.begin(), c.end(), [](int n) { return n == 0; });
     flags.manyFalseAlarms = c[0] >= maxFalseAlarms;
-    const Scores scores = recomputeScores(c);
+    const Scores scores = scoresOf(c);
     flags.scoresDiffer = scores.raw != result.storedRaw || scores.adjusted != result.storedAdjusted;
     flags.countOutOfRange = std::any_of(c.begin(), c.end(), [](int n) { return n > itemsPerBand; });
     return flags;

@@ -1,5 +1,6 @@
 #include "quorvel/report/records.h"
 
+#include "quorvel/lines.h"
 #include "quorvel/report/encoding.h"
 
 namespace quorvel::report {
@@ -35,19 +36,10 @@ DataFile readDataFile(std::string_view bytes, std::string_view fileName, int max
 
     DataFile data;
     int lineNumber = 0;
-    while (!bytes.empty()) {
+    forEachLine(bytes, [&](std::string_view line) {
         ++lineNumber;
-        // CR LF, LF or a lone CR ends a line; a name never holds either.
-        const std::size_t end = bytes.find_first_of("\r\n");
-        const std::string_view line = bytes.substr(0, end);
-        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() &&
-            bytes[next] == '\n') {
-            ++next;
-        }
-        bytes.remove_prefix(next);
         if (blank(line)) {
-            continue;
+            return;
         }
         const std::string file(fileName);
         LineParse parse = parseLine(line);
@@ -55,7 +47,7 @@ DataFile readDataFile(std::string_view bytes, std::string_view fileName, int max
             data.diagnostics.push_back(
                 {Diagnostic::Kind::Skipped, file, lineNumber,
                  "skipped, not a result (" + parse.error + "): " + quoted(toUtf8(line))});
-            continue;
+            return;
         }
         if (parse.joined()) {
             data.diagnostics.push_back(
@@ -68,7 +60,7 @@ DataFile readDataFile(std::string_view bytes, std::string_view fileName, int max
             Record record;
             record.file = file;
             record.line = lineNumber;
-            record.recomputed = recomputeScores(result.counts);
+            record.recomputed = scoresOf(result.counts);
             record.indices = computeIndices(result.counts);
             record.flags = checkResult(result, maxFalseAlarms);
             record.flags.joined = parse.joined();
@@ -77,7 +69,7 @@ DataFile readDataFile(std::string_view bytes, std::string_view fileName, int max
             record.result = std::move(result);
             data.records.push_back(std::move(record));
         }
-    }
+    });
     return data;
 }
 

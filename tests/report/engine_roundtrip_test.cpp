@@ -20,17 +20,13 @@ void PrintTo(const Written& w, std::ostream* os) {
 }
 
 std::string engineLine(const Written& w) {
-    quorvel::Counts gauges{};
     std::array<std::string, quorvel::levels> texts;
     for (int k = 0; k < quorvel::levels; ++k) {
-        gauges[k] = quorvel::clampGauge(w.counts[k]);
         texts[k] = std::to_string(w.counts[k]);
     }
-    const int raw = quorvel::rawSum(gauges) * quorvel::pointsPerYes;
-    const int adjusted =
-        quorvel::adjustedSum(quorvel::adjustCounts(w.counts)) * quorvel::pointsPerYes;
-    return quorvel::resultLine(w.name, std::to_string(raw), std::to_string(adjusted), w.list,
-                               texts);
+    const quorvel::Scores scores = quorvel::scoresOf(w.counts);
+    return quorvel::resultLine(w.name, std::to_string(scores.raw), std::to_string(scores.adjusted),
+                               w.list, texts);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ void PrintTo(const ScoreCase& c, std::ostream* os) {
 class Recompute : public ::testing::TestWithParam<ScoreCase> {};
 
 TEST_P(Recompute, Scores) {
-    EXPECT_EQ(recomputeScores(GetParam().counts), GetParam().expected);
+    EXPECT_EQ(quorvel::scoresOf(GetParam().counts), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,6 +22,12 @@ struct CsvOptions {
 // a tab or CR, which a spreadsheet would run as a formula, gets a leading apostrophe.
 [[nodiscard]] std::string spreadsheetText(std::string_view text);
 
+// The header row, with the byte order mark when asked for, appended to out.
+void appendCsvHeader(std::string& out, const CsvOptions& options = {});
+
+// One row, appended to out.
+void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options = {});
+
 // The table: a header row, then one row per record; rows end with CR LF; UTF-8.
 [[nodiscard]] std::string toCsv(std::span<const Record> records, const CsvOptions& options = {});
 

@@ -6,22 +6,13 @@
 
 namespace quorvel::report {
 
-inline constexpr int itemsPerBand = 20;
+inline constexpr int itemsPerBand = gaugeMaximum;
 inline constexpr int wordItems = 5 * itemsPerBand; // the bands 1k to 5k
 inline constexpr int controlItems = itemsPerBand;  // the control band
-inline constexpr int pointsPerYes = 50;
 inline constexpr int defaultMaxFalseAlarms = 5;
 
-// Wide enough for any counts a line can hold.
-struct Scores {
-    long long raw = 0;      // 50 x sum of t1..t5, each clamped to 20
-    long long adjusted = 0; // 50 x sum of max(t_k - t0, 0), not clamped
-
-    bool operator==(const Scores&) const = default;
-};
-
-// The two scores as the test computes them from the counts.
-[[nodiscard]] Scores recomputeScores(const Counts& counts);
+// The two scores as the test computes them from the counts (quorvel::scoresOf).
+using quorvel::Scores;
 
 // The inverse of the standard normal distribution function, for 0 < p < 1: Acklam's rational
 // approximation refined by one Halley step, accurate to about 1e-15.

@@ -4,13 +4,14 @@
 // vocabulary estimate, and the reliability of a group's band counts. Pure arithmetic on the
 // counts; nothing here knows about files or output formats.
 
-#include <array>
+#include "quorvel/scores.h"
+
 #include <optional>
 
 namespace quorvel::report {
 
 // Counts as the result line holds them: [0] the control band, [1]..[5] the bands 1k..5k.
-using BandCounts = std::array<int, 6>;
+using BandCounts = quorvel::Counts;
 
 // I_SDT = 1 - (4h(1-f) - 2(h-f)(1+h-f)) / (4h(1-f) - (h-f)(1+h-f)). 1 for h = 1, f = 0; 0 for
 // h = f; negative below chance. None where the denominator vanishes (h = f = 0, h = f = 1,

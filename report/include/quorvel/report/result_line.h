@@ -1,6 +1,7 @@
 #pragma once
 
-#include <array>
+#include "quorvel/scores.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@ namespace quorvel::report {
 
 // Yes counts of one test: counts[0] is the control band (t0, false alarms), counts[1] to
 // counts[5] the bands 1k to 5k (t1 to t5), as written before adjustment.
-using Counts = std::array<int, 6>;
+using quorvel::Counts;
 
 // One result as the test program writes it:
 //   name: raw: adjusted: list t1 t2 t3 t4 t5: t0 <blank>

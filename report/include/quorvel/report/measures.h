@@ -6,6 +6,7 @@
 
 #include "quorvel/scores.h"
 
+#include <array>
 #include <optional>
 
 namespace quorvel::report {

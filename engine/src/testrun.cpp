@@ -4,7 +4,26 @@
 #include "quorvel/error.h"
 #include "quorvel/wordfile.h"
 
+#include <numeric>
+#include <utility>
+
 namespace quorvel {
+
+namespace {
+
+// A word-store swap (LineStore::swap) applied to where the entries came from: an entry swapped
+// with one past the end is emptied, and so comes from no line.
+void swapLines(std::vector<int>& lines, int i, int j) {
+    const int count = static_cast<int>(lines.size());
+    const bool iInside = i >= 0 && i < count;
+    const bool jInside = j >= 0 && j < count;
+    if (iInside && jInside) {
+        std::swap(lines[static_cast<std::size_t>(i)], lines[static_cast<std::size_t>(j)]);
+    } else if (iInside || jInside) {
+        lines[static_cast<std::size_t>(iInside ? i : j)] = 0;
+    }
+}
+} // namespace
 
 TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir)
     : view_(view), clock_(clock), workDir_(std::move(workDir)) {}
@@ -28,8 +47,12 @@ void TestRun::idok() {
         loadWordFile(workDir_ / std::filesystem::path(std::string(entry.path)), entry.path);
 
     state_.Header = view_.listText();
+    state_.wlistLine.resize(static_cast<std::size_t>(state_.wlist.count()));
+    std::iota(state_.wlistLine.begin(), state_.wlistLine.end(), 1);
     for (int i = 0; i < shuffledLines; ++i) {
-        state_.wlist.swap(i, state_.random.draw(usedLines));
+        const int j = state_.random.draw(usedLines);
+        state_.wlist.swap(i, j);
+        swapLines(state_.wlistLine, i, j);
     }
 
     view_.setEnabled(Switchable::nextwd, true);
@@ -61,11 +84,18 @@ void TestRun::nextwd() {
     state_.tword = std::move(item.word);
     view_.setText(Caption::tword, state_.tword);
     showPhase(glyph::answering);
+    state_.shownItem = {state_.nextwd, state_.itemlistLine,
+                        state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)],
+                        state_.twordMark, state_.tword};
+    state_.shownAt = clock_.monotonicMilliseconds();
     --state_.itemlistCursor;
 }
 
 void TestRun::nextset() {
     const std::string line = state_.wlist.get(state_.nextset);
+    state_.itemlistLine = state_.nextset < static_cast<int>(state_.wlistLine.size())
+                              ? state_.wlistLine[static_cast<std::size_t>(state_.nextset)]
+                              : 0;
     ++state_.nextset;
 
     state_.itemlist.clear();
@@ -73,13 +103,27 @@ void TestRun::nextset() {
         const auto start = static_cast<std::size_t>(k * itemWidth);
         state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth) : std::string());
     }
+    std::iota(state_.itemlistSlot.begin(), state_.itemlistSlot.end(), 1);
     for (int i = 0; i < itemsPerLine; ++i) {
-        state_.itemlist.swap(i, state_.random.draw(itemsPerLine));
+        const int j = state_.random.draw(itemsPerLine);
+        state_.itemlist.swap(i, j);
+        std::swap(state_.itemlistSlot[static_cast<std::size_t>(i)],
+                  state_.itemlistSlot[static_cast<std::size_t>(j)]);
     }
     state_.itemlistCursor = itemsPerLine - 1;
 }
 
+void TestRun::recordAnswer(bool yes, std::int64_t clickedAt) {
+    if (state_.shownItem.position == 0) {
+        return; // nothing on show
+    }
+    state_.shownItem.yes = yes;
+    state_.shownItem.rtMs = clickedAt - state_.shownAt;
+    state_.answers.push_back(std::exchange(state_.shownItem, {}));
+}
+
 void TestRun::YES() {
+    const auto clickedAt = clock_.monotonicMilliseconds();
     state_.tword.clear();
     view_.setText(Caption::tword, state_.tword);
 
@@ -91,12 +135,15 @@ void TestRun::YES() {
     if (level < levels) {
         ++state_.lv[static_cast<std::size_t>(level)];
     }
+    recordAnswer(true, clickedAt);
     nextwd();
 }
 
 void TestRun::NO() {
+    const auto clickedAt = clock_.monotonicMilliseconds();
     state_.tword.clear();
     view_.setText(Caption::tword, state_.tword);
+    recordAnswer(false, clickedAt);
     nextwd();
 }
 
@@ -108,6 +155,7 @@ void TestRun::update() {
 }
 
 void TestRun::finish() {
+    state_.finishedAt = clock_.utcNow();
     view_.startTimer();
     view_.hide(Hideable::Panel2);
     update();
@@ -133,6 +181,10 @@ void TestRun::finish() {
 
 void TestRun::savedata() {
     appendResult(workDir_ / std::string(dataFileName), state_.savedata);
+    appendItems(
+        workDir_ / std::string(itemsFileName),
+        {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header, state_.code},
+        state_.answers);
 }
 
 } // namespace quorvel

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "quorvel/clock.h"
+#include "quorvel/items.h"
 #include "quorvel/linestore.h"
 #include "quorvel/random.h"
 #include "quorvel/scoring.h"
 #include "quorvel/view.h"
+#include "quorvel/wordfile.h"
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -52,6 +57,18 @@ struct TestState {
     std::string adjscore;                   // adjusted score text
     std::string savedata;                   // result line
     RandomSource random;
+
+    // For the item record: where each word-store entry came from (its line of the word file,
+    // from 1; 0 when it lay past the file's end), the line and the places in it (1 to 6) of the
+    // current set's entries, the item on show and when it appeared, the answers so far, and when
+    // the test ended.
+    std::vector<int> wlistLine;
+    int itemlistLine = 0;
+    std::array<int, itemsPerLine> itemlistSlot{};
+    ItemAnswer shownItem;
+    std::int64_t shownAt = 0;
+    std::vector<ItemAnswer> answers;
+    std::chrono::system_clock::time_point finishedAt;
 };
 
 // One test, from start to the result line. Each step may raise Error; it then stops at once and
@@ -75,6 +92,7 @@ public:
 
 private:
     void showPhase(char sign);
+    void recordAnswer(bool yes, std::int64_t clickedAt);
 
     View& view_;
     const Clock& clock_;

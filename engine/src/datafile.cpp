@@ -184,14 +184,20 @@ public:
     Appender(int fd, bool regular, const AppendPolicy& policy)
         : fd_(fd), regular_(regular), policy_(policy) {}
 
-    void append(std::string_view bytes) {
+    void append(std::string_view header, std::string_view bytes) {
         locked_ = lockExclusive(fd_, policy_.lockPatience);
+        std::string withHeader;
         if (regular_) {
             struct stat info {};
             if (::fstat(fd_, &info) != 0) {
                 failUnlocking(errno);
             }
             sizeBefore_ = info.st_size;
+            if (sizeBefore_ == 0 && !header.empty()) {
+                withHeader.reserve(header.size() + bytes.size());
+                withHeader.append(header).append(bytes);
+                bytes = withHeader;
+            }
         }
         if (const int error = writeAll(bytes); error != 0) {
             cutBack(static_cast<off_t>(bytes.size()) - static_cast<off_t>(left_));
@@ -291,6 +297,11 @@ private:
 
 Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
                       const AppendPolicy& policy) {
+    return appendRecordWithHeader(file, {}, bytes, policy);
+}
+
+Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
+                                std::string_view bytes, const AppendPolicy& policy) {
     struct stat info {};
     bool regular = true;
     if (::stat(file.c_str(), &info) != 0) {
@@ -326,7 +337,7 @@ Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
     }
 
     const SignalsIgnored signalsIgnored;
-    Appender(fd.get(), regular, policy).append(bytes);
+    Appender(fd.get(), regular, policy).append(header, bytes);
     if (const int error = fd.close(); error != 0) {
         fail(error);
     }

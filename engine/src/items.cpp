@@ -2,20 +2,12 @@
 #include "quorvel/items.h"
 
 #include "quorvel/cp1252.h"
-#include "quorvel/datafile.h"
-#include "quorvel/error.h"
-#include "unique_fd.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -111,74 +103,9 @@ std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) 
     return rows;
 }
 
-namespace {
-
-[[noreturn]] void fail(int errorNumber) {
-    throw Error(fileErrorMessage(errorNumber));
-}
-
-void lockExclusive(int fd) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            fail(EWOULDBLOCK);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-} // namespace
-
 void appendItems(const std::filesystem::path& file, const ItemTest& test,
-                 std::span<const ItemAnswer> answers) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return;
-        }
-    } else if (S_ISDIR(info.st_mode)) {
-        return;
-    }
-    detail::UniqueFd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        fail(errno);
-    }
-    lockExclusive(fd.get());
-    if (::fstat(fd.get(), &info) != 0) {
-        fail(errno);
-    }
-    std::string bytes;
-    if (info.st_size == 0) {
-        bytes = std::string(itemsHeader) + '\n';
-    }
-    bytes += itemRows(test, answers);
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            if (S_ISREG(info.st_mode)) {
-                (void)::ftruncate(fd.get(), info.st_size);
-            }
-            fail(error);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
-        fail(errno);
-    }
-    if (const int error = fd.close(); error != 0) {
-        fail(error);
-    }
+                 std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
+    appendRecordWithHeader(file, std::string(itemsHeader) + '\n', itemRows(test, answers), policy);
 }
 
 } // namespace quorvel

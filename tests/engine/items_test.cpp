@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -290,4 +292,72 @@ TEST_F(ItemRecordRun, DataFileErrorWritesNoItems) {
     TestRun run(view, clock, dir.path());
     EXPECT_THROW(take(run), Error);
     EXPECT_EQ(readFile(itemsFile), "");
+}
+
+class ItemRecordAppend : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::filesystem::path file = dir.path() / std::string(itemsFileName);
+    ItemTest test{"00112233445566778899aabbccddeeff", "2026-12-15T09:30:12.345Z", "Tester",
+                  "English 5K", 9999};
+    std::vector<ItemAnswer> answers = std::vector<ItemAnswer>(120, {1, 1, 1, "1", "word", true, 5});
+};
+
+// A write that stops half-way (a full disk) leaves the file as it was, header and all, and
+// says so with the data file's message.
+TEST_F(ItemRecordAppend, FailedWriteIsCutBack) {
+    for (const std::string& before : {std::string(), std::string(itemsHeader) + "\nx\n"}) {
+        writeFile(file, before);
+        AppendPolicy policy;
+        policy.write = [](int fd, const void* bytes, std::size_t count) -> ssize_t {
+            if (count > 1000) {
+                return ::write(fd, bytes, 1000);
+            }
+            errno = ENOSPC;
+            return -1;
+        };
+        try {
+            appendItems(file, test, answers, policy);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), "I/O error 28");
+        }
+        EXPECT_EQ(readFile(file), before);
+    }
+}
+
+// Copies of the program finishing together on a new, empty file: one header, at the top, and
+// every test's rows whole.
+TEST_F(ItemRecordAppend, OneHeaderWhenManyFinishTogether) {
+    writeFile(file, "");
+    constexpr int writers = 8;
+    std::vector<pid_t> children;
+    for (int i = 0; i < writers; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                ItemTest mine = test;
+                mine.testId = newTestId();
+                appendItems(file, mine, answers);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto rows = rowsOf(readFile(file));
+    ASSERT_EQ(rows.size(), 1u + writers * 120u);
+    EXPECT_EQ(rows[0][0], "test_id");
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        ASSERT_EQ(rows[k].size(), 12u);
+        EXPECT_EQ(rows[k][0], rows[1 + (k - 1) / 120 * 120][0]); // each test's rows together
+    }
 }

@@ -46,6 +46,11 @@ enum class Appended { written, noFile };
 Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
                       const AppendPolicy& policy = {});
 
+// As appendRecord(), with `header` first, in the same write, when the file is empty at the time
+// of writing (looked at under the lock); a pipe, socket or device gets no header.
+Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
+                                std::string_view bytes, const AppendPolicy& policy = {});
+
 // The step `savedata`: appends `line` and CR LF to an existing data file with the guarantees of
 // appendRecord().
 void appendResult(const std::filesystem::path& file, std::string_view line,

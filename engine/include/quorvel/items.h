@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "quorvel/datafile.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -55,9 +57,9 @@ struct ItemTest {
 [[nodiscard]] std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers);
 
 // Appends the rows of one finished test to an existing item record, after the header row when
-// the file is empty, with the data file's guarantees and messages. Does nothing when no such
-// file exists (a directory of that name counts as none). Raises Error.
+// the file is empty, with the data file's guarantees and messages (appendRecord()). Does nothing
+// when no such file exists (a directory of that name counts as none). Raises Error.
 void appendItems(const std::filesystem::path& file, const ItemTest& test,
-                 std::span<const ItemAnswer> answers);
+                 std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
 
 } // namespace quorvel

@@ -1,16 +1,17 @@
 // A window on small word files in a temporary folder, with a clock, a message box and a timer
-// that the test controls.
+// that the test controls. The clock, the folder and the word files are the engine tests' own.
 #pragma once
 
 #include "Uquorvel.h"
 #include "errorbox.h"
-#include "quorvel/wordfile.h"
+#include "quorvel/testing/fake_clock.h"
+#include "quorvel/testing/temp_dir.h"
+#include "quorvel/testing/word_files.h"
 #include "ticker.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,25 +64,10 @@ public:
     std::function<void()> tick;
 };
 
-class FixedClock final : public quorvel::Clock {
-public:
-    [[nodiscard]] unsigned utcMillisecondOfDay() const override { return 45'296'789; }
-};
-
-// A word file of 100 lines, CR LF, each line one item of each level 0 to 5 (a 15-character
-// item: the level digit, a word, blanks). With `itemsPerLine` below 6 the line ends early and
-// the missing items are empty.
-inline QByteArray wordFile(int itemsPerLine = 6) {
-    QByteArray text;
-    for (int line = 0; line < 100; ++line) {
-        for (int level = 0; level < itemsPerLine; ++level) {
-            const QByteArray item = QByteArray::number(level) + "w" + QByteArray::number(line) +
-                                    "l" + QByteArray::number(level);
-            text += item.leftJustified(15, ' ');
-        }
-        text += "\r\n";
-    }
-    return text;
+// A word file of 100 lines, each one item of each level 0 to 5 ("0w7l0", "1w7l1", ...). With
+// `itemsPerLine` below 6 the lines end early and the missing items are empty.
+inline std::string wordFile(int itemsPerLine = 6) {
+    return quorvel::testing::wordFileText(100, itemsPerLine);
 }
 
 // Types `text` into `widget`, one key per character, as a keyboard that has every character.
@@ -104,35 +90,27 @@ public:
 class Window {
 public:
     // Writes the word file of catalogue entry 0 unless told otherwise.
-    explicit Window(QByteArray english = wordFile()) {
-        QDir(dir.path()).mkpath(QStringLiteral("quorvel_res"));
-        if (!english.isEmpty()) {
+    explicit Window(const std::string& english = wordFile()) {
+        std::filesystem::create_directories(dir.path() / "quorvel_res");
+        if (!english.empty()) {
             writeWordFile(0, english);
         }
-        form = std::make_unique<Form>(clock, timer, messages, dir.path().toStdString());
+        form = std::make_unique<Form>(clock, timer, messages, dir.path());
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) {
             qWarning("window not exposed");
         }
     }
 
-    void writeWordFile(int entry, const QByteArray& text) const {
-        const auto path = quorvel::catalogue[static_cast<std::size_t>(entry)].path;
-        QFile file(
-            dir.filePath(QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size()))));
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
+    void writeWordFile(int entry, const std::string& text) const {
+        quorvel::testing::writeList(dir.path(), entry, text);
     }
 
     [[nodiscard]] QString dataFile() const {
-        return dir.filePath(QStringLiteral("quorvel_dat.txt"));
+        return QString::fromStdString((dir.path() / "quorvel_dat.txt").string());
     }
 
-    void createDataFile(const QByteArray& content = {}) const {
-        QFile file(dataFile());
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-    }
+    void createDataFile() const { quorvel::testing::writeFile(dir.path() / "quorvel_dat.txt", {}); }
 
     [[nodiscard]] QByteArray dataFileContent() const {
         QFile file(dataFile());
@@ -174,8 +152,8 @@ public:
         }
     }
 
-    QTemporaryDir dir;
-    FixedClock clock;
+    quorvel::testing::TempDir dir;
+    quorvel::testing::FakeClock clock{45'296'789};
     RecordingSink messages;
     ManualTicker timer;
     std::unique_ptr<Form> form;

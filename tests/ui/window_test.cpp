@@ -72,6 +72,7 @@ class WindowTest : public QObject {
 private slots:
     void windowFrame();
     void scalesWithTheScreen();
+    void keptOnTheScreen();
     void layout_data();
     void layout();
     void stackingAndTabOrder();
@@ -171,6 +172,26 @@ void WindowTest::scalesWithTheScreen() {
             .width();
     QVERIFY(qAbs(qRound(up * ratio) - scaled(13)) <= 1);    // 13 at 96 dots per inch
     QVERIFY(qAbs(qRound(arrow * ratio) - scaled(14)) <= 1); // 14 at 96 dots per inch
+}
+
+// The window opens centred in the screen's free area, and where it is larger than that area, at
+// its top left, so that the title bar can be reached. CMakeLists.txt runs this again on a screen
+// smaller than the window.
+void WindowTest::keptOnTheScreen() {
+    Window w;
+    const QRect area = w.form->screen()->availableGeometry();
+    const QRect frame = w.form->frameGeometry();
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_SMALL_SCREEN")) {
+        QVERIFY(frame.width() > area.width());
+    }
+    const auto check = [](int start, int end, int areaStart, int areaEnd) {
+        if (end - start <= areaEnd - areaStart) {
+            return qAbs((start - areaStart) - (areaEnd - end)) <= 1;
+        }
+        return start == areaStart;
+    };
+    QVERIFY(check(frame.left(), frame.right(), area.left(), area.right()));
+    QVERIFY(check(frame.top(), frame.bottom(), area.top(), area.bottom()));
 }
 
 // Every control of the window: its parent, its place and size in the parent's client area, and
@@ -743,7 +764,7 @@ void WindowTest::disabledControlsIgnoreClicks() {
 
     w.click("idok");
     // A second start would fail to load the word file, now gone, and say so.
-    QVERIFY(QFile::remove(w.dir.filePath(QStringLiteral("quorvel_res/english5k.txt"))));
+    QVERIFY(std::filesystem::remove(quorvel::testing::listFile(w.dir.path(), 0)));
     w.click("idok");
     w.click("YES");
     QCOMPARE(w.state().lv, quorvel::Counts{});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the controls Qt does not describe well by itself.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of control the window is made of, beyond those Qt has as they are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the window shows an error: a message box with a stop icon and an OK button, its title
 // made from the program file's name and its text from the error's message.
 #pragma once

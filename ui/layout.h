@@ -1,6 +1,7 @@
-// The controls of the window and where they sit. The names are those of the program's first
-// design, kept so that each engine step and each field of the test state still bears the name of
-// the control that runs or shows it:
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The controls of the window and where they sit. Each engine step and each field of the test
+// state bears the name of the control that runs or shows it, so the controls keep these short
+// names:
 //
 //   Header, footer   the silver bands at the top (name and title) and the bottom (credit)
 //   version          the version number in the header

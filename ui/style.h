@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's look in one place: its colours, its fonts and the scale from the 96 dpi design
 // to the screen.
 #pragma once

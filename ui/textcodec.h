@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the Windows-1252 code page: between the engine's bytes and Qt's text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's repeating timer, Timer1, which turns the phase sign after the end.
 #pragma once
 

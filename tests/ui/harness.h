@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window on small word files in a temporary folder, with a clock, a message box and a timer
 // that the test controls. The clock, the folder and the word files are the engine tests' own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pure helpers: text conversion, gauge arithmetic, the error box's title and text.
 #include "errorbox.h"
 #include "gauge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven through its controls: layout, a whole test by mouse, errors, the end
 // animation and what the candidate sees.
 #include "gauge.h"

@@ -1,5 +1,7 @@
 #include "quorvel/report/cli.h"
 
+#include "quorvel/report/encoding.h"
+#include "quorvel/report/files.h"
 #include "quorvel/report/formulas.h"
 #include "quorvel/report/html.h"
 #include "quorvel/report/records.h"
@@ -8,11 +10,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace quorvel::report {
 
@@ -29,43 +32,309 @@ std::optional<int> smallNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::string> readWhole(const std::string& path, std::istream& in,
-                                     std::string& problem) {
-    if (path == "-") {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        problem = "is a directory";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        problem = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        problem = "read error";
-        return std::nullopt;
-    }
-    return bytes;
+// Bytes of a name given on the command line, as messages and outputs show it.
+std::string shownName(std::string_view bytes) {
+    return displayText(bytes, isValidUtf8(bytes) ? Encoding::utf8 : Encoding::windows1252);
 }
 
-bool writeWhole(const std::string& path, std::string_view bytes, std::string& problem) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        problem = std::strerror(errno);
-        return false;
+constexpr std::size_t blockSize = 256 * 1024;
+
+// Reads from a descriptor, or from a stream when there is none; 0 at the end, -1 on failure.
+class Source {
+public:
+    Source(int descriptor, std::istream* stream) : descriptor_(descriptor), stream_(stream) {}
+
+    long long read(char* buffer, std::size_t size) {
+        if (descriptor_ < 0) {
+            stream_->read(buffer, static_cast<std::streamsize>(size));
+            return stream_->bad() ? -1 : static_cast<long long>(stream_->gcount());
+        }
+        for (;;) {
+            const ssize_t n = ::read(descriptor_, buffer, size);
+            if (n >= 0 || errno != EINTR) {
+                return n;
+            }
+        }
     }
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-        problem = "write error";
-        return false;
+
+private:
+    int descriptor_;
+    std::istream* stream_;
+};
+
+// The outputs, fed as the results go by: the CSV table written in blocks, the HTML page's
+// summaries gathered; messages go to standard error at once.
+class Outputs : public RecordSink {
+public:
+    Outputs(const Options& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {
+        if (options.htmlPath) {
+            HtmlOptions html;
+            html.title = options.title;
+            for (const std::string& input : options.inputs) {
+                html.files.push_back(input == "-" ? std::string(standardInput) : shownName(input));
+            }
+            html.maxFalseAlarms = options.maxFalseAlarms;
+            html.maxRows = options.maxRows;
+            html.summarizeJoined = options.includeJoined;
+            html_.emplace(std::move(html));
+        }
     }
+
+    static constexpr std::string_view standardInput = "(standard input)";
+
+    // Before the first input: the CSV table begins.
+    void start() {
+        if (started_) {
+            return;
+        }
+        started_ = true;
+        if (!options_.csv) {
+            return;
+        }
+        if (options_.csvPath) {
+            std::string why;
+            auto file = OutputFile::create(*options_.csvPath, why);
+            if (!file) {
+                cannotWrite(*options_.csvPath, why);
+                return;
+            }
+            csvFile_.emplace(std::move(*file));
+        }
+        csvOn_ = true;
+        appendCsvHeader(csv_, options_.csvOptions);
+    }
+
+    void record(const Record& record) override {
+        if (csvOn_) {
+            appendCsvRow(csv_, record, options_.csvOptions);
+            if (csv_.size() >= blockSize) {
+                writeCsv(false);
+            }
+        }
+        if (html_) {
+            html_->add(record);
+        }
+    }
+
+    void diagnostic(const Diagnostic& diagnostic) override {
+        err_ << describe(diagnostic) << '\n';
+        if (diagnostic.kind == Diagnostic::Kind::Skipped) {
+            ++skipped_;
+            problem_ = true;
+        }
+        if (html_) {
+            html_->note(diagnostic);
+        }
+    }
+
+    // The input has nothing more for now: what is written so far goes out, so that a table
+    // read from a pipe follows it.
+    void flush() {
+        if (csvOn_ && !options_.csvPath) {
+            writeCsv(true);
+        }
+    }
+
+    void cannotRead(std::string_view name, std::string_view why) {
+        err_ << program << ": cannot read " << name << ": " << why << '\n';
+        problem_ = true;
+    }
+
+    void cannotWrite(std::string_view name, std::string_view why) {
+        err_ << program << ": cannot write " << name << ": " << why << '\n';
+        problem_ = true;
+    }
+
+    // After the last input.
+    void finish() {
+        if (csvOn_) {
+            writeCsv(true);
+            if (csvFile_ && csvOn_ && !csvFile_->commit()) {
+                cannotWrite(*options_.csvPath, csvFile_->problem());
+            }
+        }
+        if (html_) {
+            html_->setSkippedLines(skipped_);
+            std::string why;
+            auto file = OutputFile::create(*options_.htmlPath, why);
+            if (!file) {
+                cannotWrite(*options_.htmlPath, why);
+            } else if (!file->write(html_->page()) || !file->commit()) {
+                cannotWrite(*options_.htmlPath, file->problem());
+            }
+        }
+    }
+
+    [[nodiscard]] bool problem() const { return problem_; }
+
+private:
+    void writeCsv(bool flushStream) {
+        if (csvFile_) {
+            if (!csvFile_->write(csv_)) {
+                cannotWrite(*options_.csvPath, csvFile_->problem());
+                csvOn_ = false;
+            }
+        } else {
+            out_.write(csv_.data(), static_cast<std::streamsize>(csv_.size()));
+            if (flushStream) {
+                out_.flush();
+            }
+            if (!out_) {
+                err_ << program << ": cannot write to standard output\n";
+                problem_ = true;
+                csvOn_ = false;
+            }
+        }
+        csv_.clear();
+    }
+
+    const Options& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool started_ = false;
+    bool csvOn_ = false;
+    std::optional<OutputFile> csvFile_;
+    std::string csv_;
+    std::optional<HtmlReport> html_;
+    long long skipped_ = 0;
+    bool problem_ = false;
+};
+
+// Refuses an output that is one of the inputs, or that holds result lines (unless --force):
+// an argument swapped by mistake must never cost a data file. The message, or nothing.
+std::optional<std::string> refusedOutput(const Options& options, StandardFiles standard) {
+    std::vector<std::pair<std::string, FileId>> inputs;
+    for (const std::string& input : options.inputs) {
+        const auto id = input == "-" ? fileId(standard.in) : fileId(input);
+        if (id) {
+            inputs.emplace_back(
+                input == "-" ? std::string(Outputs::standardInput) : shownName(input), *id);
+        }
+    }
+    const auto inputNamed = [&inputs](const FileId& id) -> std::optional<std::string> {
+        for (const auto& [name, inputId] : inputs) {
+            if (inputId.sameFile(id)) {
+                return name;
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<std::string> paths;
+    if (options.csv && options.csvPath) {
+        paths.push_back(*options.csvPath);
+    }
+    if (options.htmlPath) {
+        paths.push_back(*options.htmlPath);
+    }
+    if (paths.size() == 2) {
+        const auto a = fileId(paths[0]);
+        const auto b = fileId(paths[1]);
+        if (paths[0] == paths[1] || (a && b && a->sameFile(*b))) {
+            return "the CSV table and the HTML report cannot both be written to " +
+                   shownName(paths[0]);
+        }
+    }
+    for (const std::string& path : paths) {
+        const auto id = fileId(path);
+        if (!id) {
+            continue;
+        }
+        if (const auto input = inputNamed(*id)) {
+            return "refusing to write " + shownName(path) + ": it is the input " + *input +
+                   " (check the order of the arguments)";
+        }
+        if (!options.force && id->regular && holdsResultLines(path)) {
+            return "refusing to overwrite " + shownName(path) +
+                   ": it holds result lines, like a data file (check the order of the "
+                   "arguments, or give --force to overwrite it)";
+        }
+    }
+    if (options.csv && !options.csvPath) {
+        if (const auto id = fileId(standard.out)) {
+            if (const auto input = inputNamed(*id); input && id->regular) {
+                return "refusing to write the table to standard output: it is the input " + *input;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads one input into the outputs; false when it could not be opened at all.
+bool readInput(const std::string& input, std::istream& in, StandardFiles standard,
+               const Options& options, Outputs& outputs) {
+    const bool standardInput = input == "-";
+    const std::string label =
+        standardInput ? std::string(Outputs::standardInput) : shownName(input);
+    int fd = standardInput ? standard.in : -1;
+    if (!standardInput) {
+        fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            outputs.cannotRead(label, std::strerror(errno));
+            return false;
+        }
+    }
+    const auto closeAtEnd = [fd, standardInput] {
+        if (!standardInput) {
+            ::close(fd);
+        }
+    };
+    const auto id = fileId(fd);
+    if (id && !id->regular) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            outputs.cannotRead(label, "is a directory");
+            closeAtEnd();
+            return false;
+        }
+    }
+    outputs.start();
+
+    std::vector<char> buffer(blockSize);
+    Source source(fd, &in);
+    // A whole file is checked for UTF-8 first; a stream is judged as it comes.
+    Encoding encoding = Encoding::unknown;
+    if (id && id->regular && ::lseek(fd, 0, SEEK_CUR) == 0) {
+        Utf8Check check;
+        long long n = 0;
+        bool first = true;
+        while ((n = source.read(buffer.data(), buffer.size())) > 0) {
+            std::string_view block(buffer.data(), static_cast<std::size_t>(n));
+            if (first && block.starts_with(utf8ByteOrderMark)) {
+                block.remove_prefix(utf8ByteOrderMark.size());
+            }
+            first = false;
+            check.feed(block);
+        }
+        if (n == 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+            encoding = check.encoding();
+        } else if (::lseek(fd, 0, SEEK_SET) != 0) {
+            outputs.cannotRead(label, std::strerror(errno));
+            closeAtEnd();
+            return true;
+        }
+    }
+
+    DataFileReader reader(
+        label, outputs,
+        {.maxFalseAlarms = options.maxFalseAlarms, .maxLineLength = defaultMaxLineLength},
+        encoding);
+    for (;;) {
+        const long long n = source.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            outputs.cannotRead(label, std::strerror(errno));
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            outputs.flush();
+        }
+    }
+    reader.finish();
+    closeAtEnd();
     return true;
 }
 
@@ -113,8 +382,12 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             options.csvOptions.byteOrderMark = false;
         } else if (arg == "--decimal-comma" && noValue()) {
             decimalComma = true;
+        } else if (arg == "--force" && noValue()) {
+            options.force = true;
+        } else if (arg == "--include-joined" && noValue()) {
+            options.includeJoined = true;
         } else if (arg == "-o" || arg == "--output" || arg == "--html" || arg == "--title" ||
-                   arg == "--max-false-alarms" || arg == "--delimiter") {
+                   arg == "--max-false-alarms" || arg == "--max-rows" || arg == "--delimiter") {
             const auto v = value();
             if (!v) {
                 return UsageError{"option " + arg + " needs a value"};
@@ -139,6 +412,12 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
                         "--max-false-alarms takes a whole number from 0 to 20, not '" + *v + "'"};
                 }
                 options.maxFalseAlarms = *n;
+            } else if (arg == "--max-rows") {
+                const auto n = smallNumber(*v);
+                if (!n || *n < 0) {
+                    return UsageError{"--max-rows takes a whole number from 0, not '" + *v + "'"};
+                }
+                options.maxRows = *n;
             } else {
                 if (*v == "," || *v == ";") {
                     options.csvOptions.delimiter = (*v)[0];
@@ -177,9 +456,10 @@ std::string helpText() {
     return R"(Usage: quorvel-report [OPTIONS] FILE...
 
 Reads Quorvel data files (quorvel_dat.txt: one result line per candidate,
-Windows-1252, CR LF, LF or CR line ends) and writes a table of the results
-with the usual scoring indices, and an HTML report. FILE '-' is standard
-input.
+Windows-1252, or UTF-8 when an editor saved it so; CR LF, LF or CR line ends)
+and writes a table of the results with the usual scoring indices, and an
+HTML report. FILE '-' is standard input; files are read as streams, so pipes
+work too.
 
 Output:
       --csv                write the CSV table (the default when --html is not
@@ -188,6 +468,10 @@ Output:
       --html FILE          write the HTML report to FILE: one page, no scripts,
                            nothing fetched, fit to print
       --title TEXT         heading of the HTML report
+      --max-rows N         show at most N candidates in the HTML report's table
+                           (default 1000); the summaries count all of them
+      --force              overwrite an output file even when it holds result
+                           lines (an output is never written over an input)
 CSV format (UTF-8, RFC 4180, rows end in CR LF):
       --delimiter C        field delimiter: ',' (default), ';' or 'tab'
       --decimal-comma      write decimals with ',' (and ';' as delimiter,
@@ -196,6 +480,7 @@ CSV format (UTF-8, RFC 4180, rows end in CR LF):
 Flags:
       --max-false-alarms N flag a result with N or more yes answers to the
                            20 control items (0-20, default 5)
+      --include-joined     count the results of joined lines in the summaries
   -h, --help               show this help and exit
       --version            show the version and exit
 
@@ -204,19 +489,26 @@ Flags:
 Flags: all_yes (every answer yes), all_no (every answer no),
 many_false_alarms (t0 >= --max-false-alarms), scores_differ,
 count_out_of_range (a count above 20), joined (the line held more than one
-result because a line end was missing; each is read).
+result, most likely because a line end was missing: it is read as several
+only when every part is a whole result naming a list of the test; its
+results are left out of the summaries unless --include-joined is given, and
+the HTML report lists the line to check).
 
-A line that is not a result is reported on standard error with its file and
-line number and skipped.
+A line that is not a result, or longer than 1 MiB, is reported on standard
+error with its file and line number and skipped. Names are shown without
+leading and trailing blanks, control characters as U+FFFD.
+
+Outputs are written to a temporary file beside them and put in place only
+when complete. Nothing is written when no input could be read.
 
 Exit status: 0 all read and written; 1 a file could not be read or written,
 or a line was skipped (the outputs are still written from the rest);
-2 wrong usage.
+2 wrong usage, or an output that is an input or holds result lines.
 )";
 }
 
 ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, StandardFiles standard) {
     const auto parsed = parseArguments(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         err << program << ": " << usage->message << "\nTry '" << program << " --help'.\n";
@@ -231,60 +523,22 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
         out << program << ' ' << quorvel::version << '\n';
         return ExitCode::ok;
     }
+    if (const auto refused = refusedOutput(options, standard)) {
+        err << program << ": " << *refused << '\n';
+        return ExitCode::usage;
+    }
 
-    bool problem = false;
-    std::vector<Record> records;
-    int skipped = 0;
+    Outputs outputs(options, out, err);
+    bool anyRead = false;
     for (const std::string& input : options.inputs) {
-        std::string why;
-        const auto bytes = readWhole(input, in, why);
-        if (!bytes) {
-            err << program << ": cannot read " << input << ": " << why << '\n';
-            problem = true;
-            continue;
-        }
-        const std::string label = input == "-" ? "(standard input)" : input;
-        DataFile data = readDataFile(*bytes, label, options.maxFalseAlarms);
-        for (const Diagnostic& d : data.diagnostics) {
-            err << describe(d) << '\n';
-            if (d.kind == Diagnostic::Kind::Skipped) {
-                ++skipped;
-                problem = true;
-            }
-        }
-        std::move(data.records.begin(), data.records.end(), std::back_inserter(records));
+        anyRead = readInput(input, in, standard, options, outputs) || anyRead;
     }
-
-    if (options.csv) {
-        const std::string table = toCsv(records, options.csvOptions);
-        if (options.csvPath) {
-            std::string why;
-            if (!writeWhole(*options.csvPath, table, why)) {
-                err << program << ": cannot write " << *options.csvPath << ": " << why << '\n';
-                problem = true;
-            }
-        } else {
-            out << table;
-            out.flush();
-            if (!out) {
-                err << program << ": cannot write to standard output\n";
-                problem = true;
-            }
-        }
+    if (!anyRead) {
+        err << program << ": no data file could be read; nothing written\n";
+        return ExitCode::inputProblem;
     }
-    if (options.htmlPath) {
-        HtmlOptions html;
-        html.title = options.title;
-        html.files = options.inputs;
-        html.skippedLines = skipped;
-        html.maxFalseAlarms = options.maxFalseAlarms;
-        std::string why;
-        if (!writeWhole(*options.htmlPath, toHtml(records, html), why)) {
-            err << program << ": cannot write " << *options.htmlPath << ": " << why << '\n';
-            problem = true;
-        }
-    }
-    return problem ? ExitCode::inputProblem : ExitCode::ok;
+    outputs.finish();
+    return outputs.problem() ? ExitCode::inputProblem : ExitCode::ok;
 }
 
 } // namespace quorvel::report

@@ -2,7 +2,6 @@
 
 #include "quorvel/report/format.h"
 #include "quorvel/report/formulas.h"
-#include "quorvel/report/summary.h"
 
 #include <algorithm>
 #include <array>
@@ -15,9 +14,11 @@ namespace quorvel::report {
 
 namespace {
 
-constexpr int histogramBin = 250;
-constexpr int histogramTop = 5000;
-constexpr int histogramBins = histogramTop / histogramBin;
+constexpr int histogramBin = GroupStats::histogramBin;
+constexpr int histogramBins = GroupStats::histogramBins;
+constexpr int histogramTop = histogramBin * histogramBins;
+constexpr std::string_view otherLists = "(other lists)";
+constexpr std::size_t maxFilesNamed = 20;
 
 constexpr std::string_view style = R"css(
 :root { --band: #3b6ea8; --err: #d9822b; --line: #c9ced6; --soft: #f3f5f8; --flag: #fff1dc; }
@@ -112,13 +113,8 @@ std::string rect(double x, double y, double w, double h, std::string_view cls,
            escapeHtml(title) + "</title></rect>";
 }
 
-std::string histogram(const std::vector<const Record*>& records) {
-    std::array<int, histogramBins> bins{};
-    for (const Record* r : records) {
-        const auto bin =
-            std::clamp<long long>(r->recomputed.adjusted / histogramBin, 0, histogramBins - 1);
-        ++bins[bin];
-    }
+std::string histogram(const GroupStats& stats) {
+    const auto& bins = stats.histogram;
     const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
     const int step = most <= 5 ? 1 : (most <= 10 ? 2 : (most + 4) / 5);
     const int top = (most + step - 1) / step * step;
@@ -153,18 +149,9 @@ std::string histogram(const std::vector<const Record*>& records) {
     return svg;
 }
 
-std::string profile(const std::vector<const Record*>& records) {
-    std::array<double, 6> sums{};
-    int n = 0;
-    for (const Record* r : records) {
-        if (!r->indices) {
-            continue;
-        }
-        ++n;
-        for (int level = 0; level < 6; ++level) {
-            sums[level] += static_cast<double>(r->result.counts[level]) / itemsPerBand;
-        }
-    }
+std::string profile(const GroupStats& stats) {
+    const std::array<double, 6>& sums = stats.shareSums;
+    const int n = stats.profiled;
     const Chart chart{260, 180};
     std::string svg = svgOpen(chart, "Mean share of yes answers per band and false-alarm rate");
     for (int pct = 0; pct <= 100; pct += 25) {
@@ -196,41 +183,22 @@ std::string profile(const std::vector<const Record*>& records) {
 struct Measure {
     std::string_view label;
     int decimals;
-    std::function<std::optional<double>(const Record&)> value;
+    RunningSummary GroupStats::*values;
 };
 
-std::string summaryTable(const std::vector<const Record*>& records) {
-    const std::array<Measure, 6> measures = {
-        Measure{"Raw score", 0,
-                [](const Record& r) { return std::optional<double>(double(r.recomputed.raw)); }},
-        Measure{
-            "Adjusted score", 0,
-            [](const Record& r) { return std::optional<double>(double(r.recomputed.adjusted)); }},
-        Measure{"h \u2212 f", 3,
-                [](const Record& r) {
-                    return r.indices ? std::optional(r.indices->hMinusF) : std::nullopt;
-                }},
-        Measure{"cfg", 3,
-                [](const Record& r) { return r.indices ? r.indices->cfg : std::nullopt; }},
-        Measure{"A\u2032", 3,
-                [](const Record& r) {
-                    return r.indices ? std::optional(r.indices->aPrime) : std::nullopt;
-                }},
-        Measure{"d\u2032", 2,
-                [](const Record& r) {
-                    return r.indices ? std::optional(r.indices->dPrime) : std::nullopt;
-                }},
+std::string summaryTable(const GroupStats& stats) {
+    constexpr std::array<Measure, 6> measures = {
+        Measure{"Raw score", 0, &GroupStats::raw},
+        Measure{"Adjusted score", 0, &GroupStats::adjusted},
+        Measure{"h \u2212 f", 3, &GroupStats::hMinusF},
+        Measure{"cfg", 3, &GroupStats::cfg},
+        Measure{"A\u2032", 3, &GroupStats::aPrime},
+        Measure{"d\u2032", 2, &GroupStats::dPrime},
     };
     std::string html = "<table class=\"summary\"><thead><tr><th class=\"text\">Score</th><th>n</th>"
                        "<th>Mean</th><th>SD</th><th>Min</th><th>Max</th></tr></thead><tbody>";
     for (const Measure& m : measures) {
-        std::vector<double> values;
-        for (const Record* r : records) {
-            if (const auto v = m.value(*r)) {
-                values.push_back(*v);
-            }
-        }
-        const Summary s = summarize(values);
+        const Summary s = (stats.*m.values).summary();
         html += "<tr><td>" + escapeHtml(m.label) + "</td><td>" + std::to_string(s.count) + "</td>";
         if (s.count > 0) {
             html += "<td>" + fixed(s.mean, m.decimals) + "</td><td>" +
@@ -274,7 +242,7 @@ std::string badges(const Record& r, int maxFalseAlarms) {
     return html;
 }
 
-std::string candidateTable(std::span<const Record> records, int maxFalseAlarms) {
+std::string candidateTable(const std::vector<Record>& records, int maxFalseAlarms) {
     std::string html =
         "<table class=\"candidates\"><thead><tr><th>#</th><th class=\"text\">Name</th>"
         "<th class=\"text\">List</th>"
@@ -360,47 +328,97 @@ std::string escapeHtml(std::string_view input) {
     return out;
 }
 
-std::string toHtml(std::span<const Record> records, const HtmlOptions& options) {
-    // The word lists in the order they first appear.
-    std::vector<std::string> lists;
-    std::map<std::string, std::vector<const Record*>> byList;
-    for (const Record& r : records) {
-        auto& group = byList[r.result.listName];
-        if (group.empty()) {
-            lists.push_back(r.result.listName);
-        }
-        group.push_back(&r);
-    }
-    const auto flagged = std::count_if(records.begin(), records.end(),
-                                       [](const Record& r) { return r.flags.any(); });
+HtmlReport::HtmlReport(HtmlOptions options) : options_(std::move(options)) {
+    skippedLines_ = options_.skippedLines;
+}
 
+void HtmlReport::add(const Record& record) {
+    ++results_;
+    if (record.flags.any()) {
+        ++flagged_;
+    }
+    if (record.flags.joined) {
+        ++joined_;
+    }
+    if (rows_.size() < static_cast<std::size_t>(std::max(options_.maxRows, 0))) {
+        Record row = record;
+        row.result.name = shortened(row.result.name, maxNameLength);
+        row.result.listName = shortened(row.result.listName, maxNameLength);
+        rows_.push_back(std::move(row));
+    }
+    if (record.flags.joined && !options_.summarizeJoined) {
+        return;
+    }
+    lists_[listFor(record.result.listName)].stats.add(record.result.counts, true, Standing::Clean);
+}
+
+std::size_t HtmlReport::listFor(const std::string& name) {
+    if (const auto found = listIndex_.find(name); found != listIndex_.end()) {
+        return found->second;
+    }
+    if (lists_.size() + 1 < maxLists) {
+        lists_.push_back({shortened(name, maxNameLength), {}});
+        listIndex_.emplace(name, lists_.size() - 1);
+        return lists_.size() - 1;
+    }
+    if (!otherLists_) {
+        lists_.push_back({std::string(otherLists), {}});
+        otherLists_ = lists_.size() - 1;
+    }
+    return *otherLists_;
+}
+
+void HtmlReport::note(const Diagnostic& diagnostic) {
+    if (diagnostic.kind != Diagnostic::Kind::Joined) {
+        return;
+    }
+    ++joinedLines_;
+    if (checks_.size() < maxLinesToCheck) {
+        checks_.push_back(
+            {diagnostic.file, diagnostic.line, shortened(diagnostic.excerpt, 2 * maxNameLength)});
+    }
+}
+
+std::string HtmlReport::page() const {
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>" +
-                       escapeHtml(options.title) + "</title>\n<style>" + std::string(style) +
+                       escapeHtml(options_.title) + "</title>\n<style>" + std::string(style) +
                        "</style>\n</head>\n<body>\n";
-    html += "<header><h1>" + escapeHtml(options.title) + "</h1><p class=\"meta\">";
-    html += std::to_string(records.size()) + (records.size() == 1 ? " result" : " results");
-    if (!options.files.empty()) {
+    html += "<header><h1>" + escapeHtml(options_.title) + "</h1><p class=\"meta\">";
+    html += std::to_string(results_) + (results_ == 1 ? " result" : " results");
+    const auto& files = options_.files;
+    if (!files.empty()) {
         html += " from ";
-        for (std::size_t i = 0; i < options.files.size(); ++i) {
-            html += (i == 0 ? "" : ", ") + escapeHtml(options.files[i]);
+        const std::size_t shown = std::min<std::size_t>(files.size(), maxFilesNamed);
+        for (std::size_t i = 0; i < shown; ++i) {
+            html += (i == 0 ? "" : ", ") + escapeHtml(shortened(files[i], 2 * maxNameLength));
+        }
+        if (files.size() > shown) {
+            html += " and " + std::to_string(files.size() - shown) + " more files";
         }
     }
-    html += ". " + std::to_string(flagged) + " flagged";
-    if (options.skippedLines > 0) {
-        html += "; " + std::to_string(options.skippedLines) +
-                (options.skippedLines == 1 ? " line" : " lines") + " could not be read";
+    html += ". " + std::to_string(flagged_) + " flagged";
+    if (skippedLines_ > 0) {
+        html += "; " + std::to_string(skippedLines_) + (skippedLines_ == 1 ? " line" : " lines") +
+                " could not be read";
     }
-    html += ". False-alarm threshold: " + std::to_string(options.maxFalseAlarms) +
-            " of 20. Summaries include flagged results.</p></header>\n";
+    html += ". False-alarm threshold: " + std::to_string(options_.maxFalseAlarms) + " of 20. ";
+    if (joined_ > 0 && !options_.summarizeJoined) {
+        html += "Summaries include flagged results, except the " + std::to_string(joined_) +
+                (joined_ == 1 ? " result" : " results") +
+                " read from lines that held more than one (see Lines to check).";
+    } else {
+        html += "Summaries include flagged results.";
+    }
+    html += "</p></header>\n";
 
-    for (const std::string& list : lists) {
-        const auto& group = byList[list];
+    for (const List& list : lists_) {
+        const GroupStats& group = list.stats;
         html += "<section class=\"list\"><h2>" +
-                escapeHtml(list.empty() ? std::string("(no list name)") : list) +
-                " <span class=\"n\">" + std::to_string(group.size()) +
-                (group.size() == 1 ? " candidate" : " candidates") + "</span></h2>";
+                escapeHtml(list.name.empty() ? std::string("(no list name)") : list.name) +
+                " <span class=\"n\">" + std::to_string(group.results) +
+                (group.results == 1 ? " candidate" : " candidates") + "</span></h2>";
         html += "<div class=\"row\">" + summaryTable(group);
         html += "<figure>" + histogram(group) +
                 "<figcaption>Adjusted scores, in steps of 250</figcaption></figure>";
@@ -410,10 +428,46 @@ std::string toHtml(std::span<const Record> records, const HtmlOptions& options) 
         html += "</div></section>\n";
     }
 
-    html += "<section><h2>All candidates</h2>" + candidateTable(records, options.maxFalseAlarms) +
-            "</section>\n";
+    if (joinedLines_ > 0) {
+        html += "<section class=\"check\"><h2>Lines to check</h2><p>Each of these lines held "
+                "more than one result, most likely because a line end was missing; a name that "
+                "holds text shaped like a result reads the same way. Their results are "
+                "flagged";
+        html += options_.summarizeJoined ? "." : " and left out of the summaries above.";
+        html += "</p><ul>";
+        for (const Check& check : checks_) {
+            html += "<li><span class=\"source\">" + escapeHtml(check.file) + ":" +
+                    std::to_string(check.line) + "</span> <code>" + escapeHtml(check.excerpt) +
+                    "</code></li>";
+        }
+        html += "</ul>";
+        if (joinedLines_ > static_cast<long long>(checks_.size())) {
+            html += "<p>" + std::to_string(joinedLines_ - static_cast<long long>(checks_.size())) +
+                    " more lines like these are not listed; the CSV table flags their results.</p>";
+        }
+        html += "</section>\n";
+    }
+
+    html += "<section><h2>All candidates</h2>" + candidateTable(rows_, options_.maxFalseAlarms);
+    if (results_ > static_cast<long long>(rows_.size())) {
+        const long long left = results_ - static_cast<long long>(rows_.size());
+        html += "<p class=\"more\">The first " + std::to_string(rows_.size()) + " of " +
+                std::to_string(results_) + " results are shown; " + std::to_string(left) +
+                (left == 1 ? " row is" : " rows are") +
+                " left out of this page (--max-rows sets how many are shown; the CSV table "
+                "holds them all).</p>";
+    }
+    html += "</section>\n";
     html += legend() + "\n</body>\n</html>\n";
     return html;
+}
+
+std::string toHtml(std::span<const Record> records, const HtmlOptions& options) {
+    HtmlReport report(options);
+    for (const Record& r : records) {
+        report.add(r);
+    }
+    return report.page();
 }
 
 } // namespace quorvel::report

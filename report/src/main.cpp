@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return static_cast<int>(quorvel::report::run(args, std::cin, std::cout, std::cerr));
+    return static_cast<int>(
+        quorvel::report::run(args, std::cin, std::cout, std::cerr, {.in = 0, .out = 1}));
 }

@@ -1,5 +1,8 @@
 #include "quorvel/report/result_line.h"
 
+#include "quorvel/report/encoding.h"
+#include "quorvel/wordfile.h"
+
 #include <charconv>
 #include <optional>
 
@@ -118,32 +121,113 @@ Single parseSingle(std::string_view text) {
     return {std::move(result), {}};
 }
 
+// The list names of the catalogue, as the test program writes them (Windows-1252) and as an
+// editor that saved the file again in UTF-8 leaves them.
+const std::vector<std::string>& catalogueListNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const CatalogueEntry& entry : catalogue) {
+            all.emplace_back(entry.shownName);
+            const std::string utf8 = windows1252ToUtf8(entry.shownName);
+            if (utf8 != entry.shownName) {
+                all.push_back(utf8);
+            }
+        }
+        return all;
+    }();
+    return names;
+}
+
+bool takeNumber(std::string_view text, std::size_t& at, int& value) {
+    std::size_t end = at;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    const auto number = toNumber(text.substr(at, end - at));
+    if (!number) {
+        return false;
+    }
+    value = *number;
+    at = end;
+    return true;
+}
+
+bool takeText(std::string_view text, std::size_t& at, std::string_view expected) {
+    if (text.substr(at, expected.size()) != expected) {
+        return false;
+    }
+    at += expected.size();
+    return true;
+}
+
+// The end of a whole result's tail ": raw: adjusted: list t1 t2 t3 t4 t5: t0 " that starts at
+// `at` and names a list of the catalogue, or npos. Fills in everything but the name.
+std::size_t matchTail(std::string_view text, std::size_t at, ResultLine& result) {
+    if (!takeText(text, at, ": ") || !takeNumber(text, at, result.storedRaw) ||
+        !takeText(text, at, ": ") || !takeNumber(text, at, result.storedAdjusted) ||
+        !takeText(text, at, ": ")) {
+        return std::string_view::npos;
+    }
+    for (const std::string& list : catalogueListNames()) {
+        std::size_t pos = at;
+        if (!takeText(text, pos, list)) {
+            continue;
+        }
+        bool whole = true;
+        for (int band = 1; band <= 5 && whole; ++band) {
+            whole = takeText(text, pos, " ") && takeNumber(text, pos, result.counts[band]);
+        }
+        if (whole && takeText(text, pos, ": ") && takeNumber(text, pos, result.counts[0]) &&
+            takeText(text, pos, " ")) {
+            result.listName = list;
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
+
+bool isCatalogueList(std::string_view listName) {
+    for (const std::string& list : catalogueListNames()) {
+        if (list == listName) {
+            return true;
+        }
+    }
+    return false;
+}
 
 LineParse parseLine(std::string_view line) {
     Single last = parseSingle(line);
     if (!last.result) {
         return {{}, std::move(last.error)};
     }
-    // A result appended to a line without a line end: the name then starts with a whole
-    // result, which ends in ": <control count> ". Take the rightmost such split.
-    const std::string& name = last.result->name;
-    for (std::size_t blank = name.rfind(' '); blank != std::string::npos && blank > 0;
-         blank = name.rfind(' ', blank - 1)) {
-        if (!isDigit(name[blank - 1])) {
-            continue;
-        }
-        const std::string_view head = std::string_view(name).substr(0, blank + 1);
-        LineParse earlier = parseLine(head);
-        if (!earlier.ok()) {
-            continue;
-        }
-        ResultLine later = std::move(*last.result);
-        later.name.erase(0, blank + 1);
-        earlier.results.push_back(std::move(later));
-        return earlier;
+    if (!isCatalogueList(last.result->listName)) {
+        return {{std::move(*last.result)}, {}};
     }
-    return {{std::move(*last.result)}, {}};
+    // A result appended to a line that had no line end: the name then holds whole results,
+    // each ending in ": <control count> ". They are taken apart in one pass from the left, and
+    // only where each part names a list of the catalogue.
+    const std::string_view name = last.result->name;
+    LineParse parse;
+    std::size_t partStart = 0;
+    for (std::size_t at = name.find(": "); at != std::string_view::npos;) {
+        ResultLine part;
+        const std::size_t end = matchTail(name, at, part);
+        if (end == std::string_view::npos) {
+            at = name.find(": ", at + 1);
+            continue;
+        }
+        part.name = std::string(name.substr(partStart, at - partStart));
+        parse.results.push_back(std::move(part));
+        partStart = end;
+        at = name.find(": ", end);
+    }
+    if (!parse.results.empty()) {
+        last.result->name.erase(0, partStart);
+    }
+    parse.results.push_back(std::move(*last.result));
+    return parse;
 }
 
 } // namespace quorvel::report

@@ -179,7 +179,8 @@ TEST_F(Program, SkippedLineIsReportedAndTheRestWritten) {
 }
 
 TEST_F(Program, JoinedLineIsAWarningOnly) {
-    const std::string data = write("dat.txt", "A: 0: 0: L 0 0 0 0 0: 0 B: 0: 0: L 0 0 0 0 0: 0 ");
+    const std::string data =
+        write("dat.txt", "A: 0: 0: English 5K 0 0 0 0 0: 0 B: 0: 0: English 5K 0 0 0 0 0: 0 ");
     EXPECT_EQ(run({data}), ExitCode::ok);
     EXPECT_NE(err_.str().find(data + ":1: warning: 2 results joined"), std::string::npos);
 }

@@ -62,10 +62,12 @@ TEST(ReadDataFile, SkipsWhatIsNotAResultAndSaysWhere) {
 }
 
 TEST(ReadDataFile, ReadsBothResultsOfAJoinedLineAndWarns) {
-    const DataFile data = readDataFile("A: 50: 50: L 1 0 0 0 0: 0 \r\n"
-                                       "B: 0: 0: L 0 0 0 0 0: 0 C: 100: 100: L 1 1 0 0 0: 0 \r\n"
-                                       "D: 0: 0: L 0 0 0 0 0: 0 \r\n",
-                                       "dat.txt");
+    const DataFile data =
+        readDataFile("A: 50: 50: English 5K 1 0 0 0 0: 0 \r\n"
+                     "B: 0: 0: English 5K 0 0 0 0 0: 0 C: 100: 100: Svensk 5k 1 1 "
+                     "0 0 0: 0 \r\n"
+                     "D: 0: 0: English 5K 0 0 0 0 0: 0 \r\n",
+                     "dat.txt");
     EXPECT_EQ(names(data), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(lineNumbers(data), (std::vector<int>{1, 2, 2, 3}));
     EXPECT_FALSE(data.records[0].flags.joined);
@@ -73,9 +75,46 @@ TEST(ReadDataFile, ReadsBothResultsOfAJoinedLineAndWarns) {
     EXPECT_TRUE(data.records[2].flags.joined);
     EXPECT_FALSE(data.records[3].flags.joined);
     ASSERT_EQ(data.diagnostics.size(), 1u);
-    EXPECT_EQ(data.diagnostics[0].kind, Diagnostic::Kind::Warning);
+    EXPECT_EQ(data.diagnostics[0].kind, Diagnostic::Kind::Joined);
     EXPECT_EQ(data.diagnostics[0].line, 2);
     EXPECT_NE(data.diagnostics[0].message.find("\"B\""), std::string::npos);
+    EXPECT_EQ(data.diagnostics[0].excerpt.rfind("B: 0: 0: English 5K", 0), 0u);
+}
+
+// Pieces of any size read as the whole: a CR LF or a UTF-8 character cut in two, a stream
+// whose encoding shows only at its first accent.
+TEST(DataFileReader, PiecesOfAnySize) {
+    const std::string bytes = "A: 0: 0: English 5K 0 0 0 0 0: 0 \r\n"
+                              "Ren\u00E9e: 0: 0: Fran\u00E7ais 5K 0 0 0 0 0: 0 \r\n"
+                              "junk\r\n";
+    const DataFile whole = readDataFile(bytes, "dat.txt");
+    ASSERT_EQ(whole.records.size(), 2u);
+    EXPECT_EQ(whole.records[1].result.name, "Ren\u00E9e");
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        DataFile data;
+        struct Collect : RecordSink {
+            DataFile& data;
+            explicit Collect(DataFile& d) : data(d) {}
+            void record(const Record& r) override { data.records.push_back(r); }
+            void diagnostic(const Diagnostic& d) override { data.diagnostics.push_back(d); }
+        } collect(data);
+        DataFileReader reader("dat.txt", collect);
+        reader.feed(std::string_view(bytes).substr(0, cut));
+        reader.feed(std::string_view(bytes).substr(cut));
+        reader.finish();
+        EXPECT_EQ(names(data), names(whole)) << "cut at " << cut;
+        EXPECT_EQ(lineNumbers(data), lineNumbers(whole)) << "cut at " << cut;
+        EXPECT_EQ(data.diagnostics, whole.diagnostics) << "cut at " << cut;
+    }
+}
+
+// A file of Windows-1252 that holds a byte sequence valid in UTF-8 is still Windows-1252 when
+// the rest of it is not UTF-8; a UTF-8 line in a Windows-1252 file is taken as it is.
+TEST(ReadDataFile, EncodingIsTheWholeFiles) {
+    const DataFile data = readDataFile("\xC3\xA9: 0: 0: English 5K 0 0 0 0 0: 0 \r\n"
+                                       "Ren\xE9: 0: 0: English 5K 0 0 0 0 0: 0 \r\n",
+                                       "dat.txt");
+    EXPECT_EQ(names(data), (std::vector<std::string>{"\u00C3\u00A9", "Ren\u00E9"}));
 }
 
 TEST(ReadDataFile, ConvertsNamesFromWindows1252) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quorvel/report/csv.h"
+#include "quorvel/report/html.h"
 
 #include <iosfwd>
 #include <optional>
@@ -19,6 +20,9 @@ struct Options {
     std::optional<std::string> htmlPath;
     std::string title = "Vocabulary test results";
     int maxFalseAlarms = defaultMaxFalseAlarms;
+    int maxRows = defaultMaxRows; // rows of the HTML page's candidate table
+    bool includeJoined = false;   // results of joined lines in the summaries
+    bool force = false;           // overwrite an output that holds result lines
     CsvOptions csvOptions;
     bool help = false;
     bool version = false;
@@ -33,8 +37,16 @@ parseArguments(const std::vector<std::string>& args);
 
 [[nodiscard]] std::string helpText();
 
+// The descriptors behind `in` and `out` when they are files of the system (in the program,
+// 0 and 1): standard input is then read as it comes, and neither may be the same file as an
+// output or an input. -1 when they are not.
+struct StandardFiles {
+    int in = -1;
+    int out = -1;
+};
+
 // The whole program: args without the program name.
 [[nodiscard]] ExitCode run(const std::vector<std::string>& args, std::istream& in,
-                           std::ostream& out, std::ostream& err);
+                           std::ostream& out, std::ostream& err, StandardFiles standard = {});
 
 } // namespace quorvel::report

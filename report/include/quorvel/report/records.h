@@ -1,8 +1,11 @@
 #pragma once
 
+#include "quorvel/lines.h"
+#include "quorvel/report/encoding.h"
 #include "quorvel/report/indices.h"
 #include "quorvel/report/result_line.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,35 +13,89 @@
 
 namespace quorvel::report {
 
-// One result of a data file, its texts in UTF-8, with everything the outputs show.
+// One result of a data file, with everything the outputs show. Its texts are display texts:
+// UTF-8, without control characters, the name and list name trimmed of blanks.
 struct Record {
-    std::string file; // as named on the command line
-    int line = 0;     // counted from 1
+    std::string file;   // as named on the command line
+    long long line = 0; // counted from 1
     ResultLine result;
     Scores recomputed;
     std::optional<Indices> indices;
     Flags flags;
 };
 
-// A remark about one line: a line that is skipped, or one that was read with a caveat.
+// A remark about one line: a line that is skipped, one read with a caveat, or a line that
+// held several results, for a person to check.
 struct Diagnostic {
-    enum class Kind { Skipped, Warning };
+    enum class Kind { Skipped, Warning, Joined };
     Kind kind = Kind::Skipped;
     std::string file;
-    int line = 0;
+    long long line = 0;
     std::string message;
+    std::string excerpt; // the start of the line, as a display text
 
     bool operator==(const Diagnostic&) const = default;
 };
 
+// A line longer than this is skipped; it is no result the test program writes.
+inline constexpr std::size_t defaultMaxLineLength = 1024 * 1024;
+
+struct ReadOptions {
+    int maxFalseAlarms = defaultMaxFalseAlarms;
+    std::size_t maxLineLength = defaultMaxLineLength;
+};
+
+// Where the reader hands what it reads, as it goes.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // The record is valid during the call only.
+    virtual void record(const Record& record) = 0;
+    virtual void diagnostic(const Diagnostic& diagnostic) = 0;
+};
+
+// Reads one data file in one pass, in pieces of any size (a file read in blocks, a pipe), and
+// hands each result and each remark on as soon as its line is complete; memory stays bounded
+// by the longest line allowed. Lines end with CR LF, LF or CR; empty lines are passed over.
+//
+// Encoding: a file that starts with a UTF-8 byte order mark is UTF-8. Otherwise the encoding
+// given is used when known (a whole file checked beforehand with Utf8Check); when it is not
+// (a stream), the first line with a byte above 0x7F decides: UTF-8 when it is valid UTF-8,
+// Windows-1252 otherwise. A line of a UTF-8 file that is not valid UTF-8 is read as
+// Windows-1252, with a warning.
+class DataFileReader {
+public:
+    DataFileReader(std::string file, RecordSink& sink, ReadOptions options = {},
+                   Encoding encoding = Encoding::unknown);
+
+    void feed(std::string_view bytes);
+    // The end of the file: reads a last line that has no line end.
+    void finish();
+
+    [[nodiscard]] Encoding encoding() const { return encoding_; }
+
+private:
+    void line(std::string_view bytes, bool tooLong);
+    // How one line's texts are read.
+    [[nodiscard]] Encoding encodingOf(std::string_view bytes) const;
+    void diagnose(Diagnostic::Kind kind, std::string message, std::string_view bytes,
+                  Encoding encoding);
+
+    std::string file_;
+    RecordSink& sink_;
+    ReadOptions options_;
+    Encoding encoding_;
+    LineSplitter splitter_;
+    long long lineNumber_ = 0;
+    Record record_; // reused for every result
+};
+
+// A whole data file in memory, its encoding checked first.
 struct DataFile {
     std::vector<Record> records;
     std::vector<Diagnostic> diagnostics;
 };
 
-// Reads the bytes of a data file. Lines end with CR LF, LF or CR; empty lines are passed over. The
-// file is Windows-1252, unless it starts with a UTF-8 byte order mark (a file saved again by
-// an editor), in which case its texts are taken as UTF-8 already.
 [[nodiscard]] DataFile readDataFile(std::string_view bytes, std::string_view fileName,
                                     int maxFalseAlarms = defaultMaxFalseAlarms);
 

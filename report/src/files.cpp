@@ -1,0 +1,187 @@
+#include "quorvel/report/files.h"
+
+#include "quorvel/lines.h"
+#include "quorvel/report/result_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace quorvel::report {
+
+namespace {
+
+FileId idOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, S_ISREG(st.st_mode)};
+}
+
+std::string errorText(int error) {
+    return std::strerror(error);
+}
+
+} // namespace
+
+std::optional<FileId> fileId(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return idOf(st);
+}
+
+std::optional<FileId> fileId(int descriptor) {
+    struct stat st {};
+    if (descriptor < 0 || ::fstat(descriptor, &st) != 0) {
+        return std::nullopt;
+    }
+    return idOf(st);
+}
+
+bool holdsResultLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<char> buffer(64 * 1024);
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bool found = false;
+    forEachLine(std::string_view(buffer.data(), filled),
+                [&found](std::string_view line) { found = found || parseLine(line).ok(); });
+    return found;
+}
+
+std::optional<OutputFile> OutputFile::create(const std::string& path, std::string& problem) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = path;
+    // Write beside the file a link points to, so that the link stays a link.
+    if (fs::is_symlink(target, ec)) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) {
+            problem = ec.message();
+            return std::nullopt;
+        }
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            problem = "is a directory";
+            return std::nullopt;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                problem = errorText(errno);
+                return std::nullopt;
+            }
+            return OutputFile(fd, target.string(), {});
+        }
+    }
+    std::string temporary =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        problem = errorText(errno);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // The permissions a new file would get; an existing file keeps its own.
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    return OutputFile(fd, target.string(), std::move(temporary));
+}
+
+OutputFile::OutputFile(int descriptor, std::string path, std::string temporary)
+    : descriptor_(descriptor), path_(std::move(path)), temporary_(std::move(temporary)) {}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)),
+      temporary_(std::exchange(other.temporary_, {})), problem_(std::move(other.problem_)) {}
+
+OutputFile::~OutputFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void OutputFile::fail(std::string_view what) {
+    if (problem_.empty()) {
+        problem_ = std::string(what) + errorText(errno);
+    }
+}
+
+bool OutputFile::write(std::string_view bytes) {
+    if (!problem_.empty() || descriptor_ < 0) {
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(descriptor_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            fail("");
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool OutputFile::commit() {
+    if (descriptor_ < 0) {
+        return problem_.empty();
+    }
+    const int fd = std::exchange(descriptor_, -1);
+    if (::close(fd) != 0) {
+        fail("");
+    }
+    if (!problem_.empty()) {
+        return false;
+    }
+    if (!temporary_.empty()) {
+        if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            fail("");
+            return false;
+        }
+        temporary_.clear();
+    }
+    return true;
+}
+
+} // namespace quorvel::report

@@ -3,25 +3,91 @@
 #include "quorvel/report/encoding.h"
 #include "quorvel/report/format.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace quorvel::report {
 
 namespace {
 
+bool startsLikeAFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// Formatted decimals, remembered: a table holds the same few thousand values again and again
+// (the indices depend only on the hits and the false alarms), and formatting a double is the
+// dearest part of a row.
+class DecimalCache {
+public:
+    void append(std::string& out, double value, int decimals, char decimalMark) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const std::uint64_t key = bits ^ (static_cast<std::uint64_t>(decimals) << 1);
+        Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits)];
+        if (!entry.used || entry.bits != bits || entry.decimals != decimals ||
+            entry.decimalMark != decimalMark) {
+            const std::string text = formatFixed(value, decimals, decimalMark);
+            entry = {bits, decimals, decimalMark, true, static_cast<std::uint8_t>(text.size()), {}};
+            std::memcpy(entry.text.data(), text.data(), std::min(text.size(), entry.text.size()));
+            if (text.size() > entry.text.size()) {
+                entry.used = false;
+                out += text;
+                return;
+            }
+        }
+        out.append(entry.text.data(), entry.length);
+    }
+
+private:
+    static constexpr int slotBits = 12;
+    struct Entry {
+        std::uint64_t bits = 0;
+        int decimals = 0;
+        char decimalMark = '.';
+        bool used = false;
+        std::uint8_t length = 0;
+        std::array<char, 32> text{};
+    };
+    std::array<Entry, std::size_t{1} << slotBits> entries_{};
+};
+
+DecimalCache& decimalCache() {
+    static thread_local DecimalCache cache;
+    return cache;
+}
+
 class Row {
 public:
-    Row(std::string& line, const CsvOptions& options) : line_(line), options_(options) {}
+    Row(std::string& line, const CsvOptions& options, DecimalCache& cache)
+        : line_(line), options_(options), cache_(cache) {}
 
     void text(std::string_view value) {
         separate();
-        line_ += csvField(value, options_.delimiter);
+        appendCsvField(line_, value, options_.delimiter);
     }
     // Text that came from a data file, never a formula.
-    void typed(std::string_view value) { text(spreadsheetText(value)); }
-    void number(long long value) { text(std::to_string(value)); }
+    void typed(std::string_view value) {
+        if (startsLikeAFormula(value)) {
+            text(spreadsheetText(value));
+        } else {
+            text(value);
+        }
+    }
+    void number(long long value) {
+        separate();
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        line_.append(digits.data(), end);
+    }
     void fixed(const std::optional<double>& value, int decimals) {
-        text(formatFixed(value, decimals, options_.decimalMark));
+        separate();
+        if (value) {
+            cache_.append(line_, *value, decimals, options_.decimalMark);
+        }
     }
     void flag(bool value) { text(value ? "1" : "0"); }
     void end() { line_ += "\r\n"; }
@@ -36,6 +102,7 @@ private:
 
     std::string& line_;
     const CsvOptions& options_;
+    DecimalCache& cache_;
     bool first_ = true;
 };
 
@@ -95,11 +162,15 @@ constexpr std::array columns = {
 
 } // namespace
 
-std::string csvField(std::string_view text, char delimiter) {
-    if (text.find_first_of(std::string{delimiter, '"', '\r', '\n'}) == std::string_view::npos) {
-        return std::string(text);
+void appendCsvField(std::string& out, std::string_view text, char delimiter) {
+    const bool quote = std::any_of(text.begin(), text.end(), [delimiter](char c) {
+        return c == delimiter || c == '"' || c == '\r' || c == '\n';
+    });
+    if (!quote) {
+        out += text;
+        return;
     }
-    std::string out = "\"";
+    out += '"';
     for (const char c : text) {
         out += c;
         if (c == '"') {
@@ -107,22 +178,23 @@ std::string csvField(std::string_view text, char delimiter) {
         }
     }
     out += '"';
+}
+
+std::string csvField(std::string_view text, char delimiter) {
+    std::string out;
+    appendCsvField(out, text, delimiter);
     return out;
 }
 
 std::string spreadsheetText(std::string_view text) {
-    if (!text.empty() &&
-        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
-        return "'" + std::string(text);
-    }
-    return std::string(text);
+    return startsLikeAFormula(text) ? "'" + std::string(text) : std::string(text);
 }
 
 void appendCsvHeader(std::string& out, const CsvOptions& options) {
     if (options.byteOrderMark) {
         out += utf8ByteOrderMark;
     }
-    Row row(out, options);
+    Row row(out, options, decimalCache());
     for (const Column& column : columns) {
         row.text(column.name);
     }
@@ -130,7 +202,7 @@ void appendCsvHeader(std::string& out, const CsvOptions& options) {
 }
 
 void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options) {
-    Row row(out, options);
+    Row row(out, options, decimalCache());
     for (const Column& column : columns) {
         column.write(row, record);
     }

@@ -2,6 +2,7 @@
 
 #include "quorvel/cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -95,6 +96,11 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 void appendDisplayText(std::string& out, std::string_view bytes, Encoding encoding) {
+    // Most names are plain ASCII, the same in every encoding.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        out += bytes;
+        return;
+    }
     if (encoding == Encoding::utf8) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);

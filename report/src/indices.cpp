@@ -1,6 +1,7 @@
 #include "quorvel/report/indices.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -69,26 +70,72 @@ double aPrime(double h, double f) {
     return 0.5 + sign * (diff * diff + std::abs(diff)) / (4.0 * std::max(h, f) - 4.0 * h * f);
 }
 
-double dPrime(int hits, int falseAlarms) {
-    const double h = (hits + 0.5) / (wordItems + 1);
-    const double f = (falseAlarms + 0.5) / (controlItems + 1);
-    return inverseNormal(h) - inverseNormal(f);
+namespace {
+
+double zOfRate(int count, int items) {
+    return inverseNormal((count + 0.5) / (items + 1));
 }
 
-std::optional<Indices> computeIndices(const Counts& counts) {
-    if (std::any_of(counts.begin(), counts.end(),
-                    [](int c) { return c < 0 || c > itemsPerBand; })) {
-        return std::nullopt;
-    }
+// z of every corrected rate a test can give, worked out once.
+template <int Items> const std::array<double, Items + 1>& zTable() {
+    static const std::array<double, Items + 1> table = [] {
+        std::array<double, Items + 1> z{};
+        for (int count = 0; count <= Items; ++count) {
+            z[static_cast<std::size_t>(count)] = zOfRate(count, Items);
+        }
+        return z;
+    }();
+    return table;
+}
+
+} // namespace
+
+double dPrime(int hits, int falseAlarms) {
+    const double zHits = hits >= 0 && hits <= wordItems
+                             ? zTable<wordItems>()[static_cast<std::size_t>(hits)]
+                             : zOfRate(hits, wordItems);
+    const double zFalseAlarms = falseAlarms >= 0 && falseAlarms <= controlItems
+                                    ? zTable<controlItems>()[static_cast<std::size_t>(falseAlarms)]
+                                    : zOfRate(falseAlarms, controlItems);
+    return zHits - zFalseAlarms;
+}
+
+namespace {
+
+Indices indicesOf(int hits, int falseAlarms) {
     Indices ix;
-    ix.hits = counts[1] + counts[2] + counts[3] + counts[4] + counts[5];
-    ix.falseAlarms = counts[0];
+    ix.hits = hits;
+    ix.falseAlarms = falseAlarms;
     ix.h = static_cast<double>(ix.hits) / wordItems;
     ix.f = static_cast<double>(ix.falseAlarms) / controlItems;
     ix.hMinusF = ix.h - ix.f;
     ix.cfg = correctionForGuessing(ix.h, ix.f);
     ix.aPrime = aPrime(ix.h, ix.f);
     ix.dPrime = dPrime(ix.hits, ix.falseAlarms);
+    return ix;
+}
+
+} // namespace
+
+std::optional<Indices> computeIndices(const Counts& counts) {
+    if (std::any_of(counts.begin(), counts.end(),
+                    [](int c) { return c < 0 || c > itemsPerBand; })) {
+        return std::nullopt;
+    }
+    // All but the vocabulary depend on the hits and false alarms alone: 101 x 21 pairs, each
+    // worked out once.
+    static const auto table = [] {
+        std::array<std::array<Indices, controlItems + 1>, wordItems + 1> all{};
+        for (int hits = 0; hits <= wordItems; ++hits) {
+            for (int falseAlarms = 0; falseAlarms <= controlItems; ++falseAlarms) {
+                all[static_cast<std::size_t>(hits)][static_cast<std::size_t>(falseAlarms)] =
+                    indicesOf(hits, falseAlarms);
+            }
+        }
+        return all;
+    }();
+    const int hits = counts[1] + counts[2] + counts[3] + counts[4] + counts[5];
+    Indices ix = table[static_cast<std::size_t>(hits)][static_cast<std::size_t>(counts[0])];
     ix.vocabulary = static_cast<int>(scoresOf(counts).adjusted);
     return ix;
 }

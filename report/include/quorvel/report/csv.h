@@ -17,6 +17,7 @@ struct CsvOptions {
 // One field quoted as RFC 4180 asks: in double quotes, quotes doubled, when it holds the
 // delimiter, a double quote, CR or LF.
 [[nodiscard]] std::string csvField(std::string_view text, char delimiter = ',');
+void appendCsvField(std::string& out, std::string_view text, char delimiter = ',');
 
 // A typed text (name, list, file) made safe for a spreadsheet: one that begins with =, +, -, @,
 // a tab or CR, which a spreadsheet would run as a formula, gets a leading apostrophe.

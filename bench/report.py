@@ -4,8 +4,9 @@
 For each size (1,000, 100,000 and 1,000,000 result lines by default) a data file is generated
 once, read once to have it in the page cache, and then `cat FILE > /dev/null`, the CSV table
 (`quorvel-report FILE > /dev/null`) and the HTML page (`quorvel-report --html OUT FILE`) are
-run alternately, ROUNDS times each. Printed: the median wall time and median peak resident
-memory of each, and the ratios to `cat`.
+run alternately, ROUNDS times each. Printed: the median wall time with its ratio to `cat`,
+the median CPU time (user + system) and the median peak resident memory of each. Needs GNU
+time (/usr/bin/time, package `time`).
 
     python3 bench/report.py build/report/quorvel-report
     SIZES=1000,100000 ROUNDS=5 python3 bench/report.py build/report/quorvel-report
@@ -48,16 +49,21 @@ def generate(path, lines):
         out.write(b"".join(block))
 
 
-def measure(command):
-    """Wall seconds and peak resident memory in MiB of one run, its output thrown away."""
+def measure(command, folder):
+    """Wall seconds, CPU seconds and peak resident memory in MiB of one run, its output thrown
+    away. GNU time reports the peak memory: a child started from Python itself would count
+    Python's own memory in its peak."""
+    figures = os.path.join(folder, "time.txt")
     with open(os.devnull, "wb") as devnull:
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=devnull, stderr=devnull)
-        _, status, usage = os.wait4(process.pid, 0)
+        status = subprocess.call(["/usr/bin/time", "-f", "%U %S %M", "-o", figures] + command,
+                                 stdout=devnull, stderr=devnull)
         seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if status != 0:
         sys.exit("failed: %s" % " ".join(command))
-    return seconds, usage.ru_maxrss / 1024.0
+    with open(figures) as f:
+        user, system, kib = f.read().split()[-3:]
+    return seconds, float(user) + float(system), int(kib) / 1024.0
 
 
 def main():
@@ -66,8 +72,8 @@ def main():
     report = sys.argv[1]
     sizes = [int(s) for s in os.environ.get("SIZES", "1000,100000,1000000").split(",")]
     rounds = int(os.environ.get("ROUNDS", "7"))
-    print("| lines | file | run | median time | median peak RSS | time / cat |")
-    print("| ---: | ---: | --- | ---: | ---: | ---: |")
+    print("| lines | file | run | median time | time / cat | median CPU | median peak RSS |")
+    print("| ---: | ---: | --- | ---: | ---: | ---: | ---: |")
     with tempfile.TemporaryDirectory() as folder:
         for lines in sizes:
             data = os.path.join(folder, "quorvel_dat_%d.txt" % lines)
@@ -79,22 +85,25 @@ def main():
                 "HTML": [report, "--html", html, data],
             }
             for command in commands.values():  # into the cache, and a first run to warm up
-                measure(command)
+                measure(command, folder)
             times = {name: [] for name in commands}
+            cpu = {name: [] for name in commands}
             memory = {name: [] for name in commands}
             for _ in range(rounds):
                 for name, command in commands.items():
-                    seconds, mib = measure(command)
+                    seconds, cpu_seconds, mib = measure(command, folder)
                     times[name].append(seconds)
+                    cpu[name].append(cpu_seconds)
                     memory[name].append(mib)
             size = os.path.getsize(data) / (1024 * 1024)
             cat = statistics.median(times["cat"])
             for name in commands:
                 t = statistics.median(times[name])
-                print("| %d | %.1f MiB | %s | %.3f s | %.1f MiB | %.1f |" % (
-                    lines, size, name, t, statistics.median(memory[name]), t / cat))
+                print("| %d | %.1f MiB | %s | %.3f s | %.1f | %.2f s | %.1f MiB |" % (
+                    lines, size, name, t, t / cat, statistics.median(cpu[name]),
+                    statistics.median(memory[name])))
             page = os.path.getsize(html) / (1024 * 1024)
-            print("| %d | | HTML page size | %.2f MiB | | |" % (lines, page))
+            print("| %d | | HTML page | %.2f MiB | | | |" % (lines, page))
 
 
 if __name__ == "__main__":

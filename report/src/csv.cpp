@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    static constexpr int slotBits = 12;
+    static constexpr int slotBits = 15;
     struct Entry {
         std::uint64_t bits = 0;
         int decimals = 0;

@@ -4,6 +4,7 @@
 #include "quorvel/wordfile.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace quorvel::report {
@@ -14,16 +15,25 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Decimal digits only, as the test program writes numbers; nothing above the largest int.
 std::optional<int> toNumber(std::string_view digits) {
-    if (digits.empty()) {
+    while (digits.size() > 1 && digits.front() == '0') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.size() > 10) {
         return std::nullopt;
     }
-    int value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) {
+    long long value = 0;
+    for (const char c : digits) {
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<int>(value);
 }
 
 // Takes the decimal number at the end of text off it.

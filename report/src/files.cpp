@@ -4,6 +4,7 @@
 #include "quorvel/report/result_line.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +24,50 @@ FileId idOf(const struct stat& st) {
 
 std::string errorText(int error) {
     return std::strerror(error);
+}
+
+// Temporary files still being written, removed when the program is stopped by a signal (an
+// input that never ends is stopped with Ctrl-C). Plain arrays: a signal handler may only read.
+constexpr int maxPending = 4;
+constexpr std::size_t maxPathBytes = 4096;
+char pendingPaths[maxPending][maxPathBytes];
+volatile std::sig_atomic_t pendingUsed[maxPending];
+
+extern "C" void removePendingAndStop(int signal) {
+    for (int i = 0; i < maxPending; ++i) {
+        if (pendingUsed[i] != 0) {
+            ::unlink(pendingPaths[i]);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int remember(const std::string& path) {
+    static const bool handlersSet = [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, removePendingAndStop);
+        }
+        return true;
+    }();
+    (void)handlersSet;
+    if (path.size() >= maxPathBytes) {
+        return -1;
+    }
+    for (int i = 0; i < maxPending; ++i) {
+        if (pendingUsed[i] == 0) {
+            std::memcpy(pendingPaths[i], path.c_str(), path.size() + 1);
+            pendingUsed[i] = 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forget(int slot) {
+    if (slot >= 0) {
+        pendingUsed[slot] = 0;
+    }
 }
 
 } // namespace
@@ -117,7 +162,9 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, std::strin
         mode = 0666 & ~mask;
     }
     ::fchmod(fd, mode);
-    return OutputFile(fd, target.string(), std::move(temporary));
+    OutputFile file(fd, target.string(), std::move(temporary));
+    file.pendingSlot_ = remember(file.temporary_);
+    return file;
 }
 
 OutputFile::OutputFile(int descriptor, std::string path, std::string temporary)
@@ -125,7 +172,8 @@ OutputFile::OutputFile(int descriptor, std::string path, std::string temporary)
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)),
-      temporary_(std::exchange(other.temporary_, {})), problem_(std::move(other.problem_)) {}
+      temporary_(std::exchange(other.temporary_, {})), problem_(std::move(other.problem_)),
+      pendingSlot_(std::exchange(other.pendingSlot_, -1)) {}
 
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) {
@@ -134,6 +182,7 @@ OutputFile::~OutputFile() {
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }
+    forget(pendingSlot_);
 }
 
 void OutputFile::fail(std::string_view what) {
@@ -180,6 +229,7 @@ bool OutputFile::commit() {
             return false;
         }
         temporary_.clear();
+        forget(std::exchange(pendingSlot_, -1));
     }
     return true;
 }

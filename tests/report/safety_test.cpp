@@ -252,3 +252,38 @@ TEST(Stream, PipeIsReadAsItComes) {
     ::close(fromChild[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// Stopping the program while it writes (an endless pipe is stopped with Ctrl-C) leaves neither
+// the output nor its temporary file.
+TEST(Stream, StoppedRunLeavesNoFile) {
+    const fs::path dir = fs::temp_directory_path() / "quorvel_report_stopped";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string table = (dir / "t.csv").string();
+    int toChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(toChild[0], 0);
+        ::close(toChild[1]);
+        ::execl(QUORVEL_REPORT_BINARY, QUORVEL_REPORT_BINARY, "-o", table.c_str(), "-",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ASSERT_EQ(::write(toChild[1], good.data(), good.size()), static_cast<ssize_t>(good.size()));
+    // Wait until the temporary file is there, so the signal comes while the table is written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::is_empty(dir) && std::chrono::steady_clock::now() < deadline) {
+        ::usleep(10000);
+    }
+    EXPECT_FALSE(fs::is_empty(dir));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(toChild[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+    fs::remove_all(dir);
+}

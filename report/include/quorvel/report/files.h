@@ -28,7 +28,8 @@ struct FileId {
 // An output written whole or not at all. A regular file (or one still to be made) is written to
 // a temporary file beside it, which replaces it only when commit() succeeds, so that a failed
 // run never leaves half a file or harms the one that was there; without commit() the
-// temporary file is removed. Anything else (a terminal, a pipe, /dev/null) is written directly.
+// temporary file is removed, also when Ctrl-C or another stopping signal ends the program.
+// Anything else (a terminal, a pipe, /dev/null) is written directly.
 class OutputFile {
 public:
     // Nothing when the file cannot be made; `problem` says why.
@@ -53,6 +54,7 @@ private:
     std::string path_;      // where the output goes
     std::string temporary_; // empty when written directly
     std::string problem_;
+    int pendingSlot_ = -1; // removed if a signal stops the program before commit()
 };
 
 } // namespace quorvel::report

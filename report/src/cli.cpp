@@ -4,6 +4,7 @@
 #include "quorvel/report/files.h"
 #include "quorvel/report/formulas.h"
 #include "quorvel/report/html.h"
+#include "quorvel/report/items.h"
 #include "quorvel/report/records.h"
 #include "quorvel/version.h"
 
@@ -115,6 +116,9 @@ public:
         if (html_) {
             html_->add(record);
         }
+        if (!options_.itemInputs.empty()) {
+            results_.push_back(record); // for the check of the item records
+        }
     }
 
     void diagnostic(const Diagnostic& diagnostic) override {
@@ -147,7 +151,15 @@ public:
     }
 
     // After the last input.
-    void finish() {
+    void finish(std::istream& in) {
+        if (!options_.itemInputs.empty()) {
+            auto items = runItems(options_.itemInputs, options_.itemsCsvPath, options_.csvOptions,
+                                  results_, in, out_, err_);
+            problem_ = problem_ || items.problem;
+            if (html_) {
+                html_->setItemSections(std::move(items.htmlSections));
+            }
+        }
         if (csvOn_) {
             writeCsv(true);
             if (csvFile_ && csvOn_ && !csvFile_->commit()) {
@@ -199,13 +211,16 @@ private:
     std::optional<HtmlReport> html_;
     long long skipped_ = 0;
     bool problem_ = false;
+    std::vector<Record> results_;
 };
 
 // Refuses an output that is one of the inputs, or that holds result lines (unless --force):
 // an argument swapped by mistake must never cost a data file. The message, or nothing.
 std::optional<std::string> refusedOutput(const Options& options, StandardFiles standard) {
     std::vector<std::pair<std::string, FileId>> inputs;
-    for (const std::string& input : options.inputs) {
+    std::vector<std::string> allInputs = options.inputs;
+    allInputs.insert(allInputs.end(), options.itemInputs.begin(), options.itemInputs.end());
+    for (const std::string& input : allInputs) {
         const auto id = input == "-" ? fileId(standard.in) : fileId(input);
         if (id) {
             inputs.emplace_back(
@@ -226,6 +241,9 @@ std::optional<std::string> refusedOutput(const Options& options, StandardFiles s
     }
     if (options.htmlPath) {
         paths.push_back(*options.htmlPath);
+    }
+    if (options.itemsCsvPath && *options.itemsCsvPath != "-") {
+        paths.push_back(*options.itemsCsvPath);
     }
     if (paths.size() == 2) {
         const auto a = fileId(paths[0]);
@@ -387,7 +405,8 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
         } else if (arg == "--include-joined" && noValue()) {
             options.includeJoined = true;
         } else if (arg == "-o" || arg == "--output" || arg == "--html" || arg == "--title" ||
-                   arg == "--max-false-alarms" || arg == "--max-rows" || arg == "--delimiter") {
+                   arg == "--max-false-alarms" || arg == "--max-rows" || arg == "--delimiter" ||
+                   arg == "--items" || arg == "--items-csv") {
             const auto v = value();
             if (!v) {
                 return UsageError{"option " + arg + " needs a value"};
@@ -403,6 +422,15 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
                     return UsageError{"option --html needs a file name"};
                 }
                 options.htmlPath = *v;
+            } else if (arg == "--items" || arg == "--items-csv") {
+                if (v->empty()) {
+                    return UsageError{"option " + arg + " needs a file name"};
+                }
+                if (arg == "--items") {
+                    options.itemInputs.push_back(*v);
+                } else {
+                    options.itemsCsvPath = *v;
+                }
             } else if (arg == "--title") {
                 options.title = *v;
             } else if (arg == "--max-false-alarms") {
@@ -443,11 +471,18 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
     if (options.help || options.version) {
         return options;
     }
-    if (options.inputs.empty()) {
+    if (options.inputs.empty() && options.itemInputs.empty()) {
         return UsageError{"no data file given"};
     }
-    if (!options.htmlPath) {
-        options.csv = true;
+    if (options.itemsCsvPath && options.itemInputs.empty()) {
+        return UsageError{"--items-csv needs item records (--items FILE)"};
+    }
+    if (!options.htmlPath && !options.itemsCsvPath) {
+        if (options.inputs.empty()) {
+            options.itemsCsvPath = "-"; // item records alone: their table
+        } else {
+            options.csv = true;
+        }
     }
     return options;
 }
@@ -468,6 +503,18 @@ Output:
       --html FILE          write the HTML report to FILE: one page, no scripts,
                            nothing fetched, fit to print
       --title TEXT         heading of the HTML report
+Item records (quorvel_items.tsv, written by the test when that file exists):
+      --items FILE         read an item record (repeat for several); the HTML
+                           report gains, per list, each item's share of yes
+                           answers, the point-biserial correlation of words
+                           with the adjusted score, the pseudowords ranked by
+                           false alarms, KR-20 over the 120 answers with its
+                           standard error (from 10 tests on) and median
+                           response times per band; each test is checked
+                           against the result line of the same candidate and
+                           list, and one that disagrees is named
+      --items-csv FILE     write the per-item table to FILE ('-' standard
+                           output; the default when only --items is given)
       --max-rows N         show at most N candidates in the HTML report's table
                            (default 1000); the summaries count all of them
       --force              overwrite an output file even when it holds result
@@ -533,11 +580,11 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
     for (const std::string& input : options.inputs) {
         anyRead = readInput(input, in, standard, options, outputs) || anyRead;
     }
-    if (!anyRead) {
+    if (!anyRead && !options.inputs.empty()) {
         err << program << ": no data file could be read; nothing written\n";
         return ExitCode::inputProblem;
     }
-    outputs.finish();
+    outputs.finish(in);
     return outputs.problem() ? ExitCode::inputProblem : ExitCode::ok;
 }
 

@@ -41,6 +41,9 @@ table.summary { font-size: 13px; }
 table.summary th, table.summary td { padding: 3px 6px; }
 table.summary td:first-child { text-align: left; font-weight: 600; }
 table.candidates { width: 100%; font-size: 12.5px; }
+table.items { font-size: 12.5px; margin-bottom: 10px; }
+table.items tr.flagged td { background: var(--flag); }
+h3 { font-size: 15px; margin: 10px 0 6px; }
 table.candidates tr.flagged td { background: var(--flag); }
 .badge { display: inline-block; border: 1px solid var(--err); color: #8a4b0f; border-radius: 3px;
          padding: 0 4px; margin: 1px 2px 1px 0; font-size: 11px; white-space: nowrap; }
@@ -458,6 +461,7 @@ std::string HtmlReport::page() const {
                 "holds them all).</p>";
     }
     html += "</section>\n";
+    html += options_.itemSections;
     html += legend() + "\n</body>\n</html>\n";
     return html;
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "quorvel/report/cli.h"
 #include "quorvel/report/items.h"
 #include "quorvel/report/records.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace quorvel::report;
 
@@ -264,4 +269,53 @@ TEST_F(ItemsAnalysis, CsvAndHtml) {
     EXPECT_NE(html.find("Reliability is given from 10 tests on"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"flagged\"><td>1</td><td class=\"text\">p7</td>"),
               std::string::npos);
+}
+
+TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quorvel-items-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const auto read = [&](const char* name) {
+        std::ifstream file(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::string rows(header);
+    std::string lines;
+    for (int i = 0; i < 3; ++i) {
+        const auto test = generated(i, "English 5K", [i](int p) { return p <= 10 + 5 * i; });
+        rows += rowsOf(test);
+        // Candidate 2's line says one false alarm that the items do not hold.
+        lines += test.name + ": " + std::to_string(50 * (10 + 5 * i)) + ": " +
+                 std::to_string(50 * (10 + 5 * i) - (i == 2 ? 250 : 0)) + ": English 5K " +
+                 std::to_string(std::min(20, 10 + 5 * i)) + " " +
+                 std::to_string(std::max(0, 5 * i - 10)) + " 0 0 0: " + (i == 2 ? "1" : "0") +
+                 " \r\n";
+    }
+    const auto items = write("items.tsv", rows);
+    const auto data = write("quorvel_dat.txt", lines);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto status = run({"--items", items, "--items-csv", (dir / "items.csv").string(),
+                             "--html", (dir / "page.html").string(), data},
+                            in, out, err);
+    EXPECT_EQ(status, ExitCode::ok) << err.str();
+    EXPECT_EQ(err.str(), items + ":242: test " + std::string(31, '0') + "2 disagrees with " + data +
+                             ":3: counts 20 0 0 0 0 0 in the items, 20 0 0 0 0 1 in the result "
+                             "line; scores 1000/1000 from the items, 1000/750 in the result "
+                             "line\n");
+    EXPECT_TRUE(read("items.csv").starts_with("\xEF\xBB\xBFlist,level,item,"));
+    const auto page = read("page.html");
+    EXPECT_NE(page.find("Items: English 5K"), std::string::npos);
+    EXPECT_NE(page.find("2 of 3 tests agree"), std::string::npos);
+
+    // Item records alone give their table on standard output.
+    std::ostringstream alone;
+    EXPECT_EQ(run({"--items", items}, in, alone, err), ExitCode::ok);
+    EXPECT_EQ(alone.str(), read("items.csv"));
+    std::filesystem::remove_all(dir);
 }

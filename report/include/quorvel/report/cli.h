@@ -23,6 +23,8 @@ struct Options {
     int maxRows = defaultMaxRows; // rows of the HTML page's candidate table
     bool includeJoined = false;   // results of joined lines in the summaries
     bool force = false;           // overwrite an output that holds result lines
+    std::vector<std::string> itemInputs; // item records, each given with --items
+    std::optional<std::string> itemsCsvPath;
     CsvOptions csvOptions;
     bool help = false;
     bool version = false;

@@ -21,6 +21,7 @@ struct HtmlOptions {
     int maxFalseAlarms = defaultMaxFalseAlarms;
     int maxRows = defaultMaxRows; // rows of the candidate table; the rest are left out
     bool summarizeJoined = false; // count results from joined lines in the summaries
+    std::string itemSections;     // the analysis of item records, when there is one
 };
 
 // The HTML page, built up one result at a time: summaries per list are gathered as the
@@ -35,6 +36,8 @@ public:
     // A line that held several results is listed for a person to check.
     void note(const Diagnostic& diagnostic);
     void setSkippedLines(long long lines) { skippedLines_ = lines; }
+    // The analysis of item records, placed before the guide to the scores.
+    void setItemSections(std::string html) { options_.itemSections = std::move(html); }
 
     // One self-contained page: inline CSS and SVG, no scripts, nothing fetched.
     [[nodiscard]] std::string page() const;

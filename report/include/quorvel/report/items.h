@@ -8,6 +8,7 @@
 #include "quorvel/report/records.h"
 
 #include <array>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -140,5 +141,18 @@ struct Reliability {
 // most often taken for words and every item; then the tests whose record disagrees with their
 // result line.
 [[nodiscard]] std::string itemsHtml(const ItemAnalysis& analysis);
+
+// The command line's part: reads the item records named ("-" standard input), reports what
+// was skipped and the tests that disagree with their result line on `err`, writes the
+// per-item table to `csvPath` when given ("-" standard output), and returns the page's
+// sections. `results` are the result lines read, for the check (none: no check).
+struct ItemOutputs {
+    std::string htmlSections;
+    bool problem = false; // a file could not be read or written, or a row or test was skipped
+};
+[[nodiscard]] ItemOutputs runItems(const std::vector<std::string>& inputs,
+                                   const std::optional<std::string>& csvPath,
+                                   const CsvOptions& csvOptions, std::span<const Record> results,
+                                   std::istream& in, std::ostream& out, std::ostream& err);
 
 } // namespace quorvel::report

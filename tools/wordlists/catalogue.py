@@ -1,10 +1,18 @@
 """The eight word files, their languages and the dictionaries that judge them.
 
-Shared by the builder and the checker so that both agree on names and rules.
+The list names and file names come from engine/catalogue.tsv, the one table
+that the program, the install check and these tools all read; what only the
+tools need (each file's language, the version pairs, the dictionaries) is
+kept here. Shared by the builder and the checker.
 """
 
-# file name in quorvel_res/ -> language code
-FILES = {
+import csv
+import os
+
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "catalogue.tsv")
+
+# language of each list, by file name
+LANGUAGE_OF = {
     "english5k.txt": "en",
     "french5k.txt": "fr",
     "french5Kv.txt": "fr",
@@ -15,12 +23,24 @@ FILES = {
     "svensk5k.txt": "sv",
 }
 
-# the two versions of a language, which must share no word
-VERSION_PAIRS = [
-    ("french5k.txt", "french5Kv.txt"),
-    ("spanish5K.txt", "spanish5Kv.txt"),
-    ("port5k.txt", "port5kv.txt"),
-]
+
+def read_table(path=TABLE):
+    """[(index, list name, file name)] in catalogue order."""
+    with open(path, encoding="utf-8", newline="") as f:
+        rows = list(csv.DictReader(f, delimiter="\t"))
+    return [(int(r["index"]), r["name"], os.path.basename(r["file"])) for r in rows]
+
+
+ENTRIES = read_table()
+# file name in quorvel_res/ -> language code, in catalogue order
+FILES = {name: LANGUAGE_OF[name] for _, _, name in ENTRIES}
+NAMES = {name: title for _, title, name in ENTRIES}
+
+# the versions of a language, in catalogue order: they must share no word and
+# be parallel forms
+VERSION_PAIRS = [tuple(n for n in FILES if FILES[n] == lang)
+                 for lang in dict.fromkeys(FILES.values())
+                 if sum(1 for n in FILES if FILES[n] == lang) == 2]
 
 # hunspell dictionaries: every real item must be accepted by each, every
 # control item (level 0) rejected by each

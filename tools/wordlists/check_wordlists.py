@@ -1,26 +1,44 @@
 #!/usr/bin/env python3
 """Checks the shipped word files.
 
-    check_wordlists.py DIR [FILE ...]
+    check_wordlists.py DIR [FILE ...] [--freq-dir DIR]
 
-Checks every catalogue file in DIR (or only the FILEs named): Windows-1252
-bytes, CR LF line ends, exactly 100 lines of 90 characters, six well-formed
-items a line with one item of each level 0-5, no word twice in a file, no word
-shared by the two versions of a language, every real item (levels 1-5)
-accepted and every control item (level 0) rejected by each hunspell
-dictionary of the file's language. A missing dictionary is a failure.
+Checks every catalogue file in DIR (or only the FILEs named):
 
-Exit status 0 when all holds, 1 otherwise; each fault is printed on a line.
+- format: Windows-1252 bytes, CR LF line ends, exactly 100 lines of 90
+  characters, six well-formed items a line with one item of each level 0-5,
+  no word twice in a file, no word shared by the two versions of a language;
+- dictionaries: every real item (levels 1-5) accepted and every control item
+  (level 0) rejected by each hunspell dictionary of the file's language;
+- neighbours: no control item known to a hunspell dictionary, apertium
+  analyser or word list of the language, of its close relatives or of another
+  test language; with --freq-dir, no control item in the subtitle lists of the
+  five languages, none one edit from a form among the language's 20,000 most
+  frequent, none of eight letters or more two edits from one of the 5,000;
+- discriminability: models that try to tell control items from real items by
+  their spelling (cross-validated logistic regression on surface features,
+  cross-validated letter-n-gram naive Bayes, and a letter model of the
+  language's vocabulary) reach an AUC of at most 0.65, and a candidate who
+  knows no word but says yes to what looks word-like scores at most 600 on
+  average;
+- parallel versions: band by band, median lemma ranks within 10 %, items
+  spelled like English words within 3, AUCs within 0.05.
+
+A missing dictionary, analyser or word list is a failure, never a skip.
+Figures are printed per file. Exit status 0 when all holds, 1 otherwise; each
+fault is printed on a line.
 """
 
 import argparse
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
+import lexicon  # noqa: E402
+import measures  # noqa: E402
+
 
 ITEM = re.compile(r"([0-5])([^ ]{%d,%d}) +" % (catalogue.MIN_WORD, catalogue.MAX_WORD))
 
@@ -73,27 +91,15 @@ def check_format(name, data):
     return faults, items
 
 
-def hunspell_rejects(words, dictionary):
-    """Words the dictionary does not accept; None when the dictionary is missing."""
-    p = subprocess.run(["hunspell", "-d", dictionary, "-l", "-i", "utf-8"],
-                       input="".join(w + "\n" for w in words).encode("utf-8"),
-                       capture_output=True)
-    if p.returncode != 0:
-        return None
-    return set(p.stdout.decode("utf-8", errors="replace").split())
-
-
 def check_dictionaries(name, items, dictionaries):
     faults = []
     real = sorted({w for _, lv, w in items if lv > 0})
     control = sorted({w for _, lv, w in items if lv == 0})
     for d in dictionaries:
         try:
-            rejected = hunspell_rejects(real + control, d)
-        except FileNotFoundError:
-            return [f"{name}: hunspell is not installed"]
-        if rejected is None:
-            faults.append(f"{name}: hunspell dictionary {d} is missing")
+            rejected = lexicon.hunspell_rejects(real + control, d)
+        except lexicon.LexiconError as e:
+            faults.append(f"{name}: {e}")
             continue
         for w in real:
             if w in rejected:
@@ -104,12 +110,51 @@ def check_dictionaries(name, items, dictionaries):
     return faults
 
 
+def measure(res_dir, names, items, freq_dir):
+    """Neighbour, frequency, discriminability and parallel-version faults of
+    the files that passed the format check."""
+    faults = []
+    figs = {}
+    freq = measures.Frequencies(freq_dir) if freq_dir else None
+    by_lang = {}
+    for name in names:
+        by_lang.setdefault(catalogue.FILES[name], []).append(name)
+    for lang, files in by_lang.items():
+        m = measures.LanguageMeasure(lang, {w for n in files for _, _, w in items[n]})
+        for name in files:
+            control = sorted({w for _, lv, w in items[name] if lv == 0})
+            faults += measures.neighbour_faults(name, lang, control)
+            if freq:
+                faults += freq.faults(name, lang, control)
+            figs[name] = measures.figures(items[name], m.surface)
+            measures.print_figures(name, figs[name])
+            faults += measures.figure_faults(name, figs[name])
+    english = measures.english_words()
+    for a, b in catalogue.VERSION_PAIRS:
+        if a in items and b in items:
+            ranks = {}
+            for n in (a, b):
+                ranks[n] = measures.read_ranks(os.path.join(res_dir, os.path.splitext(n)[0] + ".tsv"))
+            if None in ranks.values():
+                faults.append(f"{a}, {b}: a provenance table cannot be read")
+                continue
+            fs, rows = measures.parallel_faults(a, b, items, ranks, figs, english)
+            faults += fs
+            for lv, ma, mb, la, lb in rows:
+                print(f"{a}, {b}: level {lv}: median lemma rank {ma:.0f} / {mb:.0f}, "
+                      f"English look-alikes {la} / {lb}")
+    return faults
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Checks the word files.")
     ap.add_argument("dir")
     ap.add_argument("files", nargs="*", help="only these files of the catalogue")
     ap.add_argument("--dictionaries", action="append", default=[], metavar="LANG=D1,D2",
                     help="use these hunspell dictionaries for a language")
+    ap.add_argument("--freq-dir", help="folder of the subtitle frequency lists (en_50k.txt ...)")
+    ap.add_argument("--format-only", action="store_true",
+                    help="check format and dictionaries only, not the measures")
     args = ap.parse_args(argv)
 
     dictionaries = dict(catalogue.HUNSPELL)
@@ -120,6 +165,7 @@ def main(argv=None):
     names = args.files or list(catalogue.FILES)
     faults = []
     words = {}
+    items = {}
     for name in names:
         if name not in catalogue.FILES:
             faults.append(f"{name}: not a file of the catalogue")
@@ -131,14 +177,25 @@ def main(argv=None):
         except OSError as e:
             faults.append(f"{name}: cannot read ({e.strerror})")
             continue
-        fs, items = check_format(name, data)
+        fs, its = check_format(name, data)
         faults += fs
-        faults += check_dictionaries(name, items, dictionaries[catalogue.FILES[name]])
-        words[name] = {w for _, _, w in items}
+        faults += check_dictionaries(name, its, dictionaries[catalogue.FILES[name]])
+        words[name] = {w for _, _, w in its}
+        if not fs:
+            items[name] = its
     for a, b in catalogue.VERSION_PAIRS:
         if a in words and b in words:
             for w in sorted(words[a] & words[b]):
                 faults.append(f"{a}, {b}: both hold {w!r}")
+    if not args.format_only and not args.freq_dir:
+        print("frequency rules NOT checked: no --freq-dir")
+    if not args.format_only:
+        try:
+            faults += measure(args.dir, [n for n in names if n in items], items, args.freq_dir)
+        except lexicon.LexiconError as e:
+            faults.append(str(e))
+        except OSError as e:
+            faults.append(f"cannot read {e.filename}: {e.strerror}")
 
     for f in faults:
         print(f)

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Tests of the builder's own rules that need neither apertium nor hunspell:
-sharing ambiguous forms between lemmas, the one-edit neighbourhood, consonant
-skeletons, and spreading a band's choices over its ranks."""
+sharing ambiguous forms between lemmas, the edit neighbourhoods, consonant
+skeletons, diminutives and borrowed counts, spreading and dealing a band's
+choices, the letter model and the simulated guesser, and the catalogue."""
 
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import build_wordlists as b  # noqa: E402
+import bands  # noqa: E402
+import catalogue  # noqa: E402
+import features  # noqa: E402
+import lemmas  # noqa: E402
+import pseudowords  # noqa: E402
+import rules  # noqa: E402
 
 
 class RankLemmasTest(unittest.TestCase):
@@ -27,7 +33,7 @@ class RankLemmasTest(unittest.TestCase):
     def setUp(self):
         counts = {f: c for f, (c, _) in self.FORMS.items()}
         analyses = {f: r for f, (_, r) in self.FORMS.items()}
-        self.totals, self.shares, self.ranks = b.rank_lemmas(counts, analyses)
+        self.totals, self.shares, self.ranks = lemmas.rank_lemmas(counts, analyses)
 
     def test_ambiguous_forms_go_mostly_to_the_likelier_lemma(self):
         cases = [
@@ -51,7 +57,7 @@ class RankLemmasTest(unittest.TestCase):
 
 class NeighboursTest(unittest.TestCase):
     def test_one_edit(self):
-        near = b.Neighbours(["house", "garden", "café"])
+        near = rules.Neighbours(["house", "garden", "café"])
         cases = [
             ("house", True),    # the word itself
             ("houses", True),   # insertion
@@ -67,33 +73,151 @@ class NeighboursTest(unittest.TestCase):
                 self.assertEqual(near.near(word), expected)
 
 
+class TwoEditsTest(unittest.TestCase):
+    def test_two_edits(self):
+        near = rules.TwoEdits(["temperature", "telephone"])
+        cases = [
+            ("temperatura", "temperature"),  # one substitution
+            ("tenperatura", "temperature"),  # two
+            ("telefone", "telephone"),       # a substitution and a deletion
+            ("tanperatora", None),           # three
+            ("gardening", None),
+        ]
+        for word, expected in cases:
+            with self.subTest(word):
+                self.assertEqual(near.near(word), expected)
+
+    def test_levenshtein_stops_at_its_limit(self):
+        self.assertEqual(rules.levenshtein("kitten", "sitting", 3), 3)
+        self.assertEqual(rules.levenshtein("kitten", "sitting", 2), 3)
+
+
+class RealItemRulesTest(unittest.TestCase):
+    def test_diminutives(self):
+        lemmas_ = {"poco", "casa", "perro", "bonito", "chico", "mesa"}
+        cases = [
+            ("poquito", "es", "poco"),
+            ("casita", "es", "casa"),
+            ("perrito", "es", "perro"),
+            ("casinha", "pt", "casa"),
+            ("bonito", "es", None),   # a word of its own: no shorter lemma
+            ("mesa", "es", None),
+            ("casita", "sv", None),   # no diminutive rule in Swedish
+        ]
+        for word, lang, base in cases:
+            with self.subTest(word):
+                self.assertEqual(rules.diminutive_base(word, lang, lemmas_), base)
+
+    def test_borrowed_share(self):
+        # Spanish "arar" would live on English "are" in the subtitles
+        key = ("arar", "C")
+        counts = {"arar": 60, "are": 900, "aró": 40}
+        shares = {"arar": {key: 1.0}, "are": {key: 1.0}, "aró": {key: 1.0}}
+        self.assertAlmostEqual(rules.borrowed_share(key, list(counts), counts, shares, {"are"}), 0.9)
+        self.assertEqual(rules.borrowed_share(key, list(counts), counts, shares, set()), 0.0)
+
+
+class DealTest(unittest.TestCase):
+    def test_versions_get_the_same_ranks_and_look_alikes(self):
+        chosen = [(r, f"w{r}") for r in range(1, 201)]
+        english = {f"w{r}" for r in range(1, 201, 13)}   # 16 look-alikes
+        a, b = bands.deal(chosen, 2, english)
+        self.assertEqual((len(a), len(b)), (100, 100))
+        self.assertLessEqual(abs(sum(w in english for _, w in a) - sum(w in english for _, w in b)), 1)
+        self.assertLessEqual(abs(sum(r for r, _ in a) - sum(r for r, _ in b)), 200)
+        self.assertFalse({w for _, w in a} & {w for _, w in b})
+
+
+class MeasuresTest(unittest.TestCase):
+    def test_letter_model_is_a_distribution(self):
+        m = features.LetterModel(["casa", "cosa", "caso", "mesa"], "acemos")
+        total = sum(m.prob("^^c", c) for c in "acemos$")
+        self.assertAlmostEqual(total, 1.0, places=6)
+        self.assertGreater(sum(m.logprobs("casa")), sum(m.logprobs("sqmo")))
+
+    def test_auc(self):
+        self.assertEqual(features.auc([0.9, 0.8, 0.1, 0.2], [1, 1, 0, 0]), 1.0)
+        self.assertEqual(features.auc([0.5, 0.5, 0.5, 0.5], [1, 0, 1, 0]), 0.5)
+        self.assertEqual(features.auc([0.1, 0.9], [1, 0]), 0.0)
+
+    def test_adjusted_score(self):
+        # the worked example: c1..c5 = 4 3 2 1 0, c0 = 1 -> 300
+        self.assertEqual(features.adjusted_score([1, 4, 3, 2, 1, 0]), 300)
+        self.assertEqual(features.adjusted_score([20, 20, 20, 20, 20, 20]), 0)
+
+    def test_guesser(self):
+        lines = [[(lv, f"w{i}x{lv}") for lv in range(6)] for i in range(100)]
+        # a score that knows the control items, and one that knows nothing
+        knows = {w: (0 if w.endswith("x0") else 1) for line in lines for _, w in line}
+        blind = {w: hash_free(w) for line in lines for _, w in line}
+        self.assertEqual(features.guesser(lines, knows)[0], 5000)
+        self.assertLess(features.guesser(lines, blind)[0], 600)
+
+
+def hash_free(w):
+    """A fixed pseudo-random number for w (not Python's salted hash)."""
+    h = 0
+    for c in w:
+        h = (h * 131 + ord(c)) % 1000003
+    return (h * 7919) % 1000
+
+
+class CatalogueTest(unittest.TestCase):
+    def test_names_and_files_come_from_the_table(self):
+        entries = catalogue.read_table()
+        self.assertEqual(len(entries), 8)
+        self.assertEqual(list(catalogue.FILES), [f for _, _, f in entries])
+        self.assertEqual(catalogue.NAMES["svensk5k.txt"], "Svensk 5k")
+        self.assertIn(("port5k.txt", "port5kv.txt"), catalogue.VERSION_PAIRS)
+
+
+class MakerTest(unittest.TestCase):
+    def test_variants_keep_a_common_ending_and_their_length(self):
+        import random
+        shapes = ["cantar", "bailar", "mirar", "tomar", "pensar", "llorar", "saltar"]
+        maker = pseudowords.Maker(shapes, "aeiou", {"ar"})
+        rng = random.Random(1)
+        made = {maker.variant("pensar", rng, Everything()) for _ in range(50)} - {None}
+        self.assertGreater(len(made), 5)
+        for c in made:
+            self.assertTrue(c.endswith("ar"), c)
+            self.assertEqual(len(c), 6)
+        # nothing attested: no variant
+        self.assertIsNone(maker.variant("pensar", rng, set()))
+
+
+class Everything:
+    def __contains__(self, gram):
+        return True
+
+
 class SkeletonAndClustersTest(unittest.TestCase):
     def test_skeleton_ignores_vowels_and_accents(self):
-        self.assertEqual(b.skeleton("tamperatoro", "aeiou"), b.skeleton("temperatura", "aeiou"))
-        self.assertEqual(b.skeleton("mélodie", "aeiouyé"), "mld")
+        self.assertEqual(rules.skeleton("tamperatoro", "aeiou"), rules.skeleton("temperatura", "aeiou"))
+        self.assertEqual(rules.skeleton("mélodie", "aeiouyé"), "mld")
 
     def test_clusters(self):
-        self.assertEqual(b.clusters("street", "aeiou"), [("C", "str"), ("V", "ee"), ("C", "t")])
+        self.assertEqual(rules.clusters("street", "aeiou"), [("C", "str"), ("V", "ee"), ("C", "t")])
 
     def test_contains_word(self):
-        self.assertTrue(b.contains_word("bratalent", {"talent"}, 5))
-        self.assertFalse(b.contains_word("talen", {"talent"}, 5))
+        self.assertTrue(rules.contains_word("bratalent", {"talent"}, 5))
+        self.assertFalse(rules.contains_word("talen", {"talent"}, 5))
 
 
 class SpreadTest(unittest.TestCase):
     def test_spread_is_even_and_stable_under_a_strike(self):
         items = [(r, f"w{r}") for r in range(1001, 2001, 3)]
-        chosen = b.spread(items, 100, 1000, 2000)
+        chosen = bands.spread(items, 100, 1000, 2000)
         self.assertEqual(len(chosen), 100)
         mean = sum(r for r, _ in chosen) / 100
         self.assertAlmostEqual(mean, 1500, delta=5)
         struck = chosen[40]
-        again = b.spread([it for it in items if it != struck], 100, 1000, 2000)
+        again = bands.spread([it for it in items if it != struck], 100, 1000, 2000)
         self.assertEqual(len(set(chosen) - set(again)), 1)
 
     def test_too_few_items_fail(self):
         with self.assertRaises(SystemExit):
-            b.spread([(1, "a")], 2, 0, 1000)
+            bands.spread([(1, "a")], 2, 0, 1000)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Tests of check_wordlists.py: each broken copy of a shipped word file must
-fail with the fault named, and the unbroken copy must pass.
+fail with the fault named, and the unbroken copy must pass. The format cases
+run the format and dictionary checks only; the measure cases run them all.
 
     test_check_wordlists.py RES_DIR     (the shipped quorvel_res folder)
 """
@@ -60,6 +61,23 @@ def real_word_at_level_0(data):
     return join(ls)
 
 
+def control_items(data):
+    """(line index, item index, word) of every control item."""
+    out = []
+    for i, line in enumerate(lines_of(data)):
+        k = item_of_level(line, 0)
+        out.append((i, k, line[15 * k + 1:15 * (k + 1)].decode("cp1252").strip()))
+    return out
+
+
+def made_up_giveaway(data):
+    """Every control item given a spelling no word of the language has."""
+    ls = lines_of(data)
+    for i, k, word in control_items(data):
+        ls[i] = set_item(ls[i], k, "0" + ("qx" + word)[:12])
+    return join(ls)
+
+
 def ninety_nine_lines(data):
     return join(lines_of(data)[:99])
 
@@ -115,6 +133,11 @@ class CheckerTest(unittest.TestCase):
             rc = check_wordlists.main([self.dir, *args])
         return rc, out.getvalue()
 
+    def put_with_table(self, name, data):
+        self.put(name, data)
+        table = os.path.splitext(name)[0] + ".tsv"
+        shutil.copy(os.path.join(RES, table), os.path.join(self.dir, table))
+
     def put(self, name, data):
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(data)
@@ -123,38 +146,104 @@ class CheckerTest(unittest.TestCase):
         with open(os.path.join(RES, name), "rb") as f:
             return f.read()
 
-    def test_shipped_file_passes(self):
-        self.put("english5k.txt", self.shipped("english5k.txt"))
+    def test_shipped_file_passes_every_measure(self):
+        self.put_with_table("english5k.txt", self.shipped("english5k.txt"))
         rc, out = self.run_checker("english5k.txt")
         self.assertEqual(rc, 0, out)
+        self.assertIn("english5k.txt: AUC logistic", out)
+        self.assertIn("guesser letter-lm", out)
+
+    def test_control_items_that_give_themselves_away_fail(self):
+        self.put_with_table("english5k.txt", made_up_giveaway(self.shipped("english5k.txt")))
+        rc, out = self.run_checker("english5k.txt")
+        self.assertEqual(rc, 1, out)
+        self.assertIn("by logistic", out)
+        self.assertIn("a candidate who knows no word scores", out)
+
+    def test_a_word_of_a_neighbour_language_fails(self):
+        # "olje" is Norwegian and Danish for oil; Swedish spells it "olja"
+        data = self.shipped("svensk5k.txt")
+        ls = lines_of(data)
+        ls[4] = set_item(ls[4], item_of_level(ls[4], 0), "0olje")
+        self.put_with_table("svensk5k.txt", join(ls))
+        rc, out = self.run_checker("svensk5k.txt")
+        self.assertEqual(rc, 1, out)
+        self.assertIn("control item 'olje' is a word for hunspell nb_NO", out)
 
     def test_broken_files_fail(self):
         good = self.shipped("english5k.txt")
         for what, change, expected in CASES:
             with self.subTest(what):
                 self.put("english5k.txt", change(good))
-                rc, out = self.run_checker("english5k.txt")
+                rc, out = self.run_checker("english5k.txt", "--format-only")
                 self.assertEqual(rc, 1, out)
                 self.assertIn(expected, out)
+
+    def test_a_missing_analyser_fails(self):
+        self.put_with_table("svensk5k.txt", self.shipped("svensk5k.txt"))
+        neighbours = check_wordlists.measures.settings.LANGS["sv"]["neighbours"]
+        saved = list(neighbours["analysers"])
+        neighbours["analysers"].append("apertium-nowhere/xx-yy.automorf.bin")
+        try:
+            rc, out = self.run_checker("svensk5k.txt")
+        finally:
+            neighbours["analysers"][:] = saved
+        self.assertEqual(rc, 1, out)
+        self.assertIn("apertium analyser apertium-nowhere/xx-yy.automorf.bin is missing", out)
 
     def test_versions_sharing_a_word_fail(self):
         data = self.shipped("french5k.txt")
         self.put("french5k.txt", data)
         self.put("french5Kv.txt", data)
-        rc, out = self.run_checker("french5k.txt", "french5Kv.txt")
+        rc, out = self.run_checker("french5k.txt", "french5Kv.txt", "--format-only")
         self.assertEqual(rc, 1)
         self.assertIn("french5k.txt, french5Kv.txt: both hold", out)
 
     def test_missing_dictionary_fails(self):
         self.put("english5k.txt", self.shipped("english5k.txt"))
-        rc, out = self.run_checker("english5k.txt", "--dictionaries", "en=en_US,xx_NOWHERE")
+        rc, out = self.run_checker("english5k.txt", "--format-only",
+                                   "--dictionaries", "en=en_US,xx_NOWHERE")
         self.assertEqual(rc, 1)
         self.assertIn("xx_NOWHERE is missing", out)
 
     def test_missing_file_fails(self):
-        rc, out = self.run_checker("svensk5k.txt")
+        rc, out = self.run_checker("svensk5k.txt", "--format-only")
         self.assertEqual(rc, 1)
         self.assertIn("cannot read", out)
+
+
+class ParallelRulesTest(unittest.TestCase):
+    """Two versions of a language, band by band: (rank offset of version b,
+    English look-alikes of a and of b, AUC of b) -> faults expected."""
+
+    CASES = [
+        ("parallel", 0, 5, 6, 0.55, []),
+        ("ranks apart", 400, 5, 5, 0.55, ["median lemma ranks"]),
+        ("look-alikes apart", 0, 2, 9, 0.55, ["spelled like English words"]),
+        ("AUCs apart", 0, 5, 5, 0.62, ["AUCs 0.550 and 0.620"]),
+    ]
+
+    def test_cases(self):
+        measures = check_wordlists.measures
+        english = {f"en{i}" for i in range(20)}
+        for what, offset, la, lb, auc_b, expected in self.CASES:
+            with self.subTest(what):
+                items = {"a": [], "b": []}
+                ranks = {"a": {}, "b": {}}
+                for lv in range(1, 6):
+                    for i in range(20):
+                        for name, n_en, off in (("a", la, 0), ("b", lb, offset)):
+                            w = f"en{i}" if i < n_en else f"w{name}{lv}x{i}"
+                            w = w if lv == 1 or not w.startswith("en") else w + f"l{lv}"
+                            items[name].append((i, lv, w))
+                            ranks[name][w] = 1000 * (lv - 1) + 50 * i + 1 + off
+                english |= {w for n in items for _, _, w in items[n] if "en" in w[:2]}
+                figs = {"a": {"auc": {"logistic": 0.55}}, "b": {"auc": {"logistic": auc_b}}}
+                faults, _ = measures.parallel_faults("a", "b", items, ranks, figs, english)
+                if not expected:
+                    self.assertEqual(faults, [])
+                for text in expected:
+                    self.assertTrue(any(text in f for f in faults), faults)
 
 
 if __name__ == "__main__":

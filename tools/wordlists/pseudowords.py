@@ -1,0 +1,269 @@
+"""Control items (level 0): pseudowords made from real headwords that are in
+no file, kept only when they are no word of the language or its neighbours
+and no near-miss of a common word, then chosen to match the file's real items
+in length, accents, ending and letter-sequence probability."""
+
+import bisect
+import random
+
+import lexicon
+import rules
+import settings
+from features import strip_accents
+
+
+class Weighted:
+    def __init__(self, table):
+        self.items = sorted(table)
+        self.cum = []
+        t = 0
+        for it in self.items:
+            t += table[it]
+            self.cum.append(t)
+
+    def draw(self, rng):
+        x = rng.random() * self.cum[-1]
+        return self.items[bisect.bisect_right(self.cum, x)]
+
+
+def accent_key(s):
+    return any(not ("a" <= c <= "z") for c in s)
+
+
+class Maker:
+    """Makes candidate pseudowords from templates by swapping one or two
+    consonant or vowel clusters for clusters of the same kind, position,
+    length and accentedness, drawn at their frequency among the headwords."""
+
+    def __init__(self, shapes, vowels, common_endings):
+        self.vowels = set(vowels)
+        self.common_endings = common_endings
+        table = {}
+        for w in shapes:
+            cl = rules.clusters(w, self.vowels)
+            for i, (kind, s) in enumerate(cl):
+                key = (kind, rules.position(i, len(cl)), len(s), accent_key(s))
+                table.setdefault(key, {})
+                table[key][s] = table[key].get(s, 0) + 1
+        self.draw = {k: Weighted(v) for k, v in table.items() if len(v) >= 2}
+
+    def variant(self, template, rng, attested):
+        """A variant of template whose letter sequences are all attested, or
+        None."""
+        cl = rules.clusters(template, self.vowels)
+        n = len(cl)
+        last = n - 1
+        # the ending stays when it is a common ending of the language's lemmas
+        keep = set()
+        if template[-3:] in self.common_endings or template[-2:] in self.common_endings:
+            keep.add(last)
+            if len(cl[last][1]) == 1 and n > 2:
+                keep.add(last - 1)
+        free = [i for i in range(n) if i not in keep]
+        if not free:
+            return None
+        k = 2 if len(free) >= 3 and len(template) >= 5 else 1
+        parts = [s for _, s in cl]
+        for i in sorted(rng.sample(free, k)):
+            kind, s = cl[i]
+            d = self.draw.get((kind, rules.position(i, n), len(s), accent_key(s)))
+            if d is None:
+                return None
+            for _ in range(settings.DRAWS_PER_CLUSTER):
+                r = d.draw(rng)
+                if r == s:
+                    continue
+                trial = "".join(parts[:i]) + r + "".join(parts[i + 1:])
+                lo = len("".join(parts[:i])) + 1
+                if attested_around(trial, lo, lo + len(r), attested):
+                    parts[i] = r
+                    break
+            else:
+                return None
+        c = "".join(parts)
+        return c if c != template else None
+
+
+def attested_around(word, start, end, attested):
+    """Whether the letter 3- and 4-grams of ^word$ that touch positions
+    start..end-1 (counted in ^word$) are all attested."""
+    w = "^" + word + "$"
+    for n in (3, 4):
+        for j in range(max(0, start - n + 1), min(end, len(w) - n + 1)):
+            if w[j:j + n] not in attested:
+                return False
+    return True
+
+
+class Rules:
+    """Whether a candidate may be a control item of the language."""
+
+    def __init__(self, lang, all_forms):
+        cfg = lang.cfg
+        self.lang = lang
+        self.vowels = set(cfg["vowels"])
+        shapes = [w for _, w in lang.shapes]
+        seen_in = {}
+        for f in sorted(set(shapes) | {f for f in lang.known_forms
+                                        if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
+            for g in set(rules.ngrams(f)):
+                seen_in[g] = seen_in.get(g, 0) + 1
+        self.grams = {g for g, n in seen_in.items() if n >= 2}
+        self.inner_words = {k[0] for k, r in lang.ranks.items()
+                            if r <= settings.BAND * settings.LEVELS and len(k[0]) >= cfg["inner_word_min"]}
+        top = sorted(lang.counts, key=lambda f: (-lang.counts[f], f))
+        by_rank = [k[0] for k in sorted(lang.ranks, key=lang.ranks.get)]
+        self.near_one = rules.Neighbours(top[:settings.NEAR_ONE_EDIT_TOP] + by_rank[:5000])
+        self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
+        self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
+        self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
+                                            settings.LOOK_ALIKE_DICE)
+        self.skeletons = {rules.skeleton(f, self.vowels) for f in top[:30000] + shapes
+                          if len(f) >= settings.SKELETON_MIN - 1}
+        self.words = (set(lang.counts) | set().union(*lang.wordlists) | {k[0] for k in lang.ranks}
+                      | set().union(*lang.neighbour_wordlists) | all_forms)
+        self.words |= {strip_accents(w) for w in self.words}
+        self.offensive = sorted(w for w in (lang.offensive | lang.block) if len(w) >= 4 and " " not in w)
+
+    def quick(self, c):
+        if not all(g in self.grams for g in rules.ngrams(c)):
+            return "unattested letter sequence"
+        if c in self.words or strip_accents(c) in self.words:
+            return "a word of the language, a neighbour or a test language"
+        if c in self.lang.block:
+            return "hand-struck"
+        if any(o in c for o in self.offensive):
+            return "contains an offensive word"
+        if self.near_one.near(c):
+            return "one edit from a common form"
+        if len(c) >= 7 and self.near_long.near(c):
+            return "one edit from a form or lemma"
+        if len(c) >= settings.NEAR_TWO_EDITS_LENGTH and self.near_two.near(c):
+            return "two edits from a very common form"
+        if len(c) >= 6 and self.look_alikes.near(c):
+            return "looks like a misspelling"
+        if len(c) >= settings.SKELETON_MIN and rules.skeleton(c, self.vowels) in self.skeletons:
+            return "consonants of a common word"
+        if rules.contains_word(c, self.inner_words, self.lang.cfg["inner_word_min"]):
+            return "holds a common word"
+        return None
+
+    def known(self, cands):
+        """The candidates that a dictionary or analyser of the language or of
+        a neighbour knows, as {candidate: reason}."""
+        cfg = self.lang.cfg
+        out = {}
+        import catalogue
+        for d in catalogue.HUNSPELL[self.lang.code] + cfg["neighbours"]["hunspell"]:
+            for c in lexicon.hunspell_accepts(cands, d):
+                out.setdefault(c, "hunspell " + d + " accepts")
+        for a in [cfg["analyser"]] + cfg["neighbours"]["analysers"]:
+            for c in lexicon.analyser_knows(cands, a):
+                out.setdefault(c, "apertium " + a.split("/")[-1].split(".")[0] + " knows")
+        return out
+
+
+def candidates(lang, templates, rule, seed):
+    """{candidate: template} of the survivors, each template with its own
+    random stream, so a hand strike changes little."""
+    lemmas = {}
+    for w in lang.lemmas:
+        for n in (2, 3):
+            lemmas[w[-n:]] = lemmas.get(w[-n:], 0) + 1
+    total = len(lang.lemmas)
+    common = {e for e, n in lemmas.items() if n >= settings.COMMON_ENDING_SHARE * total}
+    maker = Maker([w for _, w in lang.shapes], lang.cfg["vowels"], common)
+    found = {}
+    for t in templates:
+        rng = random.Random(f"{seed}:{lang.code}:{t}")
+        got = 0
+        for _ in range(settings.TRIES_PER_TEMPLATE):
+            c = maker.variant(t, rng, rule.grams)
+            if c is None or c in found or len(c) < settings.MIN_PSEUDO_LENGTH:
+                continue
+            why = rule.quick(c)
+            if why:
+                lang.reject("pseudo: " + why)
+                continue
+            found[c] = t
+            got += 1
+            if got >= settings.SURVIVORS_PER_TEMPLATE:
+                break
+    known = rule.known(sorted(found))
+    for c, why in sorted(known.items()):
+        lang.reject("pseudo: " + why.split(" ")[0] + " " + why.split(" ")[-1])
+        del found[c]
+    return found
+
+
+# weight of each surface feature (features.FEATURE_NAMES) in the matching
+MATCH_WEIGHTS = [0.0, 0.0, 4.0, 1.0, 4.0, 1.0, 2.0, 1.0]
+TELLTALE_WEIGHT = 1.5
+
+
+def match(files_real, pool, surface, reference, seed):
+    """Chooses for each file as many control items as it has lines, matched to
+    its real items: the real items sorted by word-likeness give evenly spaced
+    anchors, and each anchor takes the free candidate nearest in length,
+    accents, ending, letter-model scores, neighbourhood and ending frequency.
+    The files take turns anchor by anchor, so no version gets the better
+    candidates. files_real: [(name, [real words])]; returns {name: [words]}."""
+    import numpy as np
+    import catalogue
+    cands = sorted(pool)
+    cv = np.array([surface.vector(c) for c in cands], dtype=float)
+    scale = cv.std(axis=0)
+    scale[scale == 0] = 1.0
+    sig = [tuple(sorted(surface_accents(c, surface))) for c in cands]
+    end2 = [c[-2:] for c in cands]
+    free = np.ones(len(cands), dtype=bool)
+    look = telltale(cands, reference)
+    anchors = {}
+    for name, real in files_real:
+        rv = {w: surface.vector(w) for w in real}
+        order = sorted(real, key=lambda w: (rv[w][2], w))
+        step = len(order) / catalogue.LINES
+        picks = [order[int((k + 0.5) * step)] for k in range(catalogue.LINES)]
+        random.Random(f"{seed}:{name}:anchors").shuffle(picks)
+        anchors[name] = [(w, np.array(rv[w], dtype=float)) for w in picks]
+    out = {name: [] for name, _ in files_real}
+    # length and accents are matched exactly where they can be (below)
+    weights = np.zeros(cv.shape[1])
+    weights[:len(MATCH_WEIGHTS)] = MATCH_WEIGHTS
+    for k in range(catalogue.LINES):
+        for name, _ in files_real:
+            w, v = anchors[name][k]
+            d = (np.abs(cv - v) / scale * weights).sum(axis=1)
+            d += 20.0 * (cv[:, 0] != v[0])
+            ws = tuple(sorted(surface_accents(w, surface)))
+            d += np.array([10.0 * (s != ws) + 2.0 * (e != w[-2:]) for s, e in zip(sig, end2)])
+            d += TELLTALE_WEIGHT * look
+            d[~free] = np.inf
+            i = int(np.argmin(d))
+            if not np.isfinite(d[i]):
+                raise SystemExit(f"{name}: too few pseudoword candidates")
+            free[i] = False
+            out[name].append(cands[i])
+    return out
+
+
+def telltale(cands, reference):
+    """How much each candidate looks made up to a letter-n-gram naive Bayes
+    that tells the candidates from real headwords (out-of-fold, standardised):
+    the matching prefers candidates that carry no tell-tale letter sequence."""
+    import numpy as np
+    from sklearn.feature_extraction.text import CountVectorizer
+    from sklearn.model_selection import StratifiedKFold, cross_val_predict
+    from sklearn.naive_bayes import MultinomialNB
+    ref = sorted(set(reference) - set(cands))
+    words = cands + ref
+    y = np.array([1] * len(cands) + [0] * len(ref))
+    X = CountVectorizer(analyzer="char_wb", ngram_range=(1, 3)).fit_transform(words)
+    folds = StratifiedKFold(n_splits=5, shuffle=True, random_state=0)
+    p = cross_val_predict(MultinomialNB(alpha=1.0), X, y, cv=folds, method="predict_log_proba")
+    z = (p[:, 1] - p[:, 0])[:len(cands)]
+    return (z - z.mean()) / (z.std() or 1.0)
+
+
+def surface_accents(w, surface):
+    return [c for c in w if c in surface.accent_letters]

@@ -1,0 +1,210 @@
+"""The rules that keep a word out of a file: edit-distance neighbourhoods,
+look-alikes, held words, and the rules on real items (diminutives, borrowed
+counts, loans)."""
+
+import itertools
+
+import settings
+from features import strip_accents
+
+
+class Neighbours:
+    """Answers whether a word lies within one edit (insertion, deletion,
+    substitution, swap of two neighbours) of any word of a set. Accents are
+    ignored on both sides."""
+
+    def __init__(self, words):
+        self.words = set()
+        self.dels = set()
+        self.subs = set()
+        for w in words:
+            w = strip_accents(w)
+            self.words.add(w)
+            for i in range(len(w)):
+                d = w[:i] + w[i + 1:]
+                self.dels.add(d)
+                self.subs.add((d, i))
+
+    def near(self, c):
+        c = strip_accents(c)
+        if c in self.words or c in self.dels:
+            return True
+        for i in range(len(c)):
+            d = c[:i] + c[i + 1:]
+            if d in self.words or (d, i) in self.subs:
+                return True
+        for i in range(len(c) - 1):
+            if c[:i] + c[i + 1] + c[i] + c[i + 2:] in self.words:
+                return True
+        return False
+
+
+def levenshtein(a, b, limit):
+    """Edit distance of a and b, or limit + 1 when it exceeds limit."""
+    if abs(len(a) - len(b)) > limit:
+        return limit + 1
+    prev = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        cur = [i]
+        for j, cb in enumerate(b, 1):
+            cur.append(min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca != cb)))
+        if min(cur) > limit:
+            return limit + 1
+        prev = cur
+    return prev[-1]
+
+
+class TwoEdits:
+    """Answers whether a word lies within two edits (Levenshtein, accents
+    ignored) of any word of a set, through an index of deletions."""
+
+    def __init__(self, words):
+        self.index = {}
+        for w in sorted({strip_accents(w) for w in words}):
+            for d in self.deletions(w):
+                self.index.setdefault(d, []).append(w)
+
+    @staticmethod
+    def deletions(w):
+        out = {w}
+        for k in (1, 2):
+            for idx in itertools.combinations(range(len(w)), k):
+                out.add("".join(ch for i, ch in enumerate(w) if i not in idx))
+        return out
+
+    def near(self, c):
+        c = strip_accents(c)
+        seen = set()
+        for d in self.deletions(c):
+            for w in self.index.get(d, ()):
+                if w not in seen:
+                    seen.add(w)
+                    if levenshtein(c, w, 2) <= 2:
+                        return w
+        return None
+
+
+def trigrams(word):
+    w = "^" + strip_accents(word) + "$"
+    return {w[i:i + 3] for i in range(len(w) - 2)}
+
+
+class LookAlikes:
+    """Answers whether a word shares most of its letter trigrams with a word
+    of about its length (Dice coefficient): the mark of a misspelling that is
+    more than one letter off, such as 'foundatead' for 'foundation'."""
+
+    def __init__(self, words, threshold):
+        self.threshold = threshold
+        self.words = sorted({strip_accents(w) for w in words})
+        self.grams = [trigrams(w) for w in self.words]
+        self.index = {}
+        for i, gs in enumerate(self.grams):
+            for g in gs:
+                self.index.setdefault(g, []).append(i)
+
+    def near(self, c):
+        cg = trigrams(c)
+        hits = {}
+        for g in cg:
+            for i in self.index.get(g, ()):
+                hits[i] = hits.get(i, 0) + 1
+        threshold = self.threshold if len(c) >= 9 else self.threshold + 0.05
+        need = threshold * len(cg) / 2
+        for i, n in hits.items():
+            if n >= need and 2 * n / (len(cg) + len(self.grams[i])) >= threshold:
+                if abs(len(self.words[i]) - len(c)) <= 3:
+                    return True
+        return False
+
+
+def skeleton(word, vowels):
+    """The consonants of a word in order: 'tamperatoro' and 'temperatura' share
+    theirs, and a reader takes the one for a misspelling of the other."""
+    return "".join(ch for ch in strip_accents(word)
+                   if ch not in vowels and strip_accents(ch) not in vowels)
+
+
+def contains_word(c, words, shortest):
+    """Whether c holds a word of the set (of at least `shortest` letters) inside
+    it: such pseudowords read as compounds or derivations of a real word."""
+    for n in range(shortest, len(c)):
+        for i in range(len(c) - n + 1):
+            if c[i:i + n] in words:
+                return True
+    return False
+
+
+def clusters(word, vowels):
+    out = []
+    for ch in word:
+        kind = "V" if ch in vowels else "C"
+        if out and out[-1][0] == kind:
+            out[-1][1] += ch
+        else:
+            out.append([kind, ch])
+    return [(k, s) for k, s in out]
+
+
+def position(i, n):
+    return "I" if i == 0 else ("F" if i == n - 1 else "M")
+
+
+def ngrams(word):
+    w = "^" + word + "$"
+    for n in (3, 4):
+        for i in range(len(w) - n + 1):
+            yield w[i:i + n]
+
+
+# ---------------------------------------------------------------- real items
+
+DIMINUTIVES = {
+    "es": ["ito", "ita", "itos", "itas", "illo", "illa", "ico", "ica", "cito", "cita"],
+    "pt": ["inho", "inha", "zinho", "zinha", "ito", "ita"],
+}
+
+
+def diminutive_base(word, lang, lemmas):
+    """The lemma that word is a diminutive of ('poquito' of 'poco'), or None."""
+    for suffix in sorted(DIMINUTIVES.get(lang, []), key=len, reverse=True):
+        if not word.endswith(suffix) or len(word) - len(suffix) < 2:
+            continue
+        stem = word[:-len(suffix)]
+        stems = {stem}
+        if stem.endswith("qu"):
+            stems.add(stem[:-2] + "c")
+        if stem.endswith("gu"):
+            stems.add(stem[:-2] + "g")
+        for s in stems:
+            for end in ("o", "a", "e", ""):
+                if s + end != word and s + end in lemmas:
+                    return s + end
+    return None
+
+
+def borrowed_share(key, forms, counts, shares, foreign):
+    """The part of a lemma's count that comes from forms that belong mostly to
+    another lemma, or that are more at home in another language's subtitles
+    ('are' behind Spanish 'arar'). The headword form itself is never counted
+    as borrowed here (its own rules judge it)."""
+    total = 0.0
+    borrowed = 0.0
+    for f in forms:
+        part = counts[f] * shares[f][key]
+        total += part
+        if f == key[0]:
+            continue
+        if shares[f][key] < settings.OWN_SHARE_MIN or f in foreign:
+            borrowed += part
+    return borrowed / total if total else 0.0
+
+
+def is_loan(word, english, own_model, english_model):
+    """A word spelled as English and whose letters fit English better than the
+    language ('baseball' in Swedish)."""
+    if word not in english:
+        return False
+    lo = own_model.logprobs(word)
+    le = english_model.logprobs(word)
+    return (sum(le) - sum(lo)) / len(lo) > settings.LOAN_LOGPROB_MARGIN

@@ -1,0 +1,157 @@
+"""Every language setting and every threshold of the builder and the checker.
+
+The builder's rules and the checker's bars live here and nowhere else, so a
+change of a rule is one edit in this file.
+"""
+
+APERTIUM = "/usr/share/apertium"
+HUNSPELL_DIR = "/usr/share/hunspell"
+
+# ---------------------------------------------------------------- languages
+#
+# freq        subtitle frequency lists (FrequencyWords) of the language
+# analyser    apertium analyser of the language (lemmas and parts of speech)
+# wordlists   Debian's large word lists of the language
+# real_in_wordlists  a real item must be in every one of those lists
+# letters, vowels    the language's lower-case letters and vowels
+# inner_word_min     shortest common word that a pseudoword may not hold
+# neighbours  what a pseudoword must be no word of besides the language itself:
+#             hunspell dictionaries, apertium analysers and word lists of the
+#             closely related languages
+LANGS = {
+    "en": {
+        "freq": ["en_50k.txt"],
+        "analyser": "apertium-eng-spa/eng-spa.automorf.bin",
+        "wordlists": ["/usr/share/dict/american-english-large", "/usr/share/dict/british-english"],
+        "real_in_wordlists": True,
+        "letters": "abcdefghijklmnopqrstuvwxyz",
+        "vowels": "aeiouy",
+        "inner_word_min": 5,
+        "neighbours": {
+            "hunspell": [],
+            "analysers": [],
+            "wordlists": [],
+        },
+    },
+    "fr": {
+        "freq": ["fr_50k.txt"],
+        "analyser": "apertium-fr-es/fr-es.automorf.bin",
+        "wordlists": ["/usr/share/dict/french"],
+        "real_in_wordlists": False,
+        "letters": "abcdefghijklmnopqrstuvwxyzàâäçéèêëîïôöùûüÿ",
+        "ligatures": {"œ": "oe"},
+        "vowels": "aeiouyàâäéèêëîïôöùûüÿœæ",
+        "inner_word_min": 5,
+        "neighbours": {
+            "hunspell": ["es_ES", "it_IT", "ca_ES"],
+            "analysers": ["apertium-fr-es/es-fr.automorf.bin",
+                          "apertium-spa-ita/ita-spa.automorf.bin",
+                          "apertium-fra-cat/cat-fra.automorf.bin"],
+            "wordlists": ["/usr/share/dict/spanish", "/usr/share/dict/italian",
+                          "/usr/share/dict/catalan"],
+        },
+    },
+    "es": {
+        "freq": ["es_50k.txt"],
+        "analyser": "apertium-fr-es/es-fr.automorf.bin",
+        "wordlists": ["/usr/share/dict/spanish"],
+        "real_in_wordlists": False,
+        "letters": "abcdefghijklmnopqrstuvwxyzáéíñóúü",
+        "vowels": "aeiouáéíóúü",
+        "inner_word_min": 5,
+        "neighbours": {
+            "hunspell": ["pt_PT", "pt_BR", "gl_ES", "ca_ES", "it_IT"],
+            "analysers": ["apertium-es-pt/pt-es.automorf.bin",
+                          "apertium-es-gl/gl-es.automorf.bin",
+                          "apertium-spa-cat/cat-spa.automorf.bin",
+                          "apertium-spa-ita/ita-spa.automorf.bin"],
+            "wordlists": ["/usr/share/dict/portuguese", "/usr/share/dict/brazilian",
+                          "/usr/share/dict/galician-minimos", "/usr/share/dict/catalan",
+                          "/usr/share/dict/italian"],
+        },
+    },
+    "pt": {
+        "freq": ["pt_50k.txt", "pt_br_50k.txt"],
+        "analyser": "apertium-es-pt/pt-es.automorf.bin",
+        "wordlists": ["/usr/share/dict/portuguese", "/usr/share/dict/brazilian"],
+        "real_in_wordlists": True,
+        "letters": "abcdefghijklmnopqrstuvwxyzáàâãçéêíóôõú",
+        "vowels": "aeiouáàâãéêíóôõú",
+        "inner_word_min": 5,
+        "neighbours": {
+            "hunspell": ["es_ES", "gl_ES", "it_IT"],
+            "analysers": ["apertium-es-pt/es-pt.automorf.bin",
+                          "apertium-pt-gl/gl-pt.automorf.bin",
+                          "apertium-spa-ita/ita-spa.automorf.bin"],
+            "wordlists": ["/usr/share/dict/spanish", "/usr/share/dict/galician-minimos",
+                          "/usr/share/dict/italian"],
+        },
+    },
+    "sv": {
+        "freq": ["sv_50k.txt"],
+        "analyser": "apertium-swe-nor/swe-nob.automorf.bin",
+        "wordlists": ["/usr/share/dict/swedish"],
+        "real_in_wordlists": False,
+        "letters": "abcdefghijklmnopqrstuvwxyzåäöé",
+        "vowels": "aeiouyåäöé",
+        "inner_word_min": 4,
+        "neighbours": {
+            "hunspell": ["nb_NO", "nn_NO", "da_DK"],
+            "analysers": ["apertium-swe-nor/nob-swe.automorf.bin",
+                          "apertium-swe-nor/nno-swe.automorf.bin",
+                          "apertium-swe-dan/dan-swe.automorf.bin"],
+            "wordlists": ["/usr/share/dict/bokmaal", "/usr/share/dict/nynorsk",
+                          "/usr/share/dict/danish"],
+        },
+    },
+}
+
+# ---------------------------------------------------------------- lemmas and bands
+
+CONTENT_TAGS = {"n", "vblex", "adj", "adv"}
+BAND = 1000             # lemmas a level
+LEVELS = 5
+POOL_RANKS = 15000      # headwords up to this rank may lend their shape to pseudowords
+EM_SHARPEN = 2.0        # >1 gives an ambiguous form mostly to its likelier lemma
+OWN_SHARE_MIN = 0.5     # a headword must own at least this share of its own form
+OWN_FORM_RATIO = 0.02   # the headword itself must carry this part of its lemma's count
+MIN_FORM_COUNT = 50     # a headword must itself occur as a form at least this often
+BORROWED_SHARE = 0.5    # at most this part of a lemma's count may come from a form
+                        # that belongs mostly to another lemma or language
+FOREIGN_RATIO = 1.0     # a form is another language's when its share of that
+                        # language's subtitles is this many times its share here
+LOAN_LOGPROB_MARGIN = 0.35  # an English word whose letters fit English better than
+                            # the language by this much (nats a letter) is a loan
+VARIETY_RATIO = 4.0     # Portuguese: counts per million in the two varieties
+                        # may differ by at most this factor
+VARIETY_MIN_COUNT = 20  # Portuguese: a headword occurs this often in both varieties
+
+# ---------------------------------------------------------------- pseudowords
+
+MIN_PSEUDO_LENGTH = 4   # nearly every three-letter string is a word or one edit from one
+TRIES_PER_TEMPLATE = 100 # candidates made from one template at most
+SURVIVORS_PER_TEMPLATE = 12 # candidates kept from one template at most
+DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
+GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences
+LOOK_ALIKE_DICE = 0.4   # trigram likeness that makes a long pseudoword a misspelling
+                        # (+0.05 under 9 letters) ...
+LOOK_ALIKE_TOP = 10000  # ... of one of this many most frequent forms
+SKELETON_MIN = 7        # from this length a pseudoword may not keep a word's consonants
+NEAR_ONE_EDIT_TOP = 20000   # no pseudoword one edit from a form of this many most frequent
+NEAR_TWO_EDITS_TOP = 5000   # nor two edits from one of these ...
+NEAR_TWO_EDITS_LENGTH = 8   # ... when it has this many letters or more
+COMMON_ENDING_SHARE = 0.002  # an ending this common among the lemmas is kept as it is
+
+# ---------------------------------------------------------------- measures (checker)
+
+NGRAM_ORDER = 4         # letter n-gram model of the language's vocabulary
+CV_FOLDS = 5
+CV_REPEATS = 4
+AUC_MAX = 0.65          # no model may tell control items from real items better
+GUESSER_MAX = 600       # mean adjusted score of a candidate who knows no word
+GUESSER_TESTS = 2000    # simulated tests per strategy
+PARALLEL_RANK_TOLERANCE = 0.10  # median lemma rank of a band, two versions
+PARALLEL_LOOKALIKE_TOLERANCE = 3  # English look-alikes of a band, two versions
+PARALLEL_AUC_TOLERANCE = 0.05
+TEST_LINES = 20         # lines of a file that one test uses
+POINTS_PER_YES = 50

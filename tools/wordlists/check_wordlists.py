@@ -110,7 +110,7 @@ def check_dictionaries(name, items, dictionaries):
     return faults
 
 
-def measure(res_dir, names, items, freq_dir):
+def measure(res_dir, names, items, freq_dir, bars=True):
     """Neighbour, frequency, discriminability and parallel-version faults of
     the files that passed the format check."""
     faults = []
@@ -128,7 +128,8 @@ def measure(res_dir, names, items, freq_dir):
                 faults += freq.faults(name, lang, control)
             figs[name] = measures.figures(items[name], m.surface)
             measures.print_figures(name, figs[name])
-            faults += measures.figure_faults(name, figs[name])
+            if bars:
+                faults += measures.figure_faults(name, figs[name])
     english = measures.english_words()
     for a, b in catalogue.VERSION_PAIRS:
         if a in items and b in items:
@@ -138,7 +139,7 @@ def measure(res_dir, names, items, freq_dir):
             if None in ranks.values():
                 faults.append(f"{a}, {b}: a provenance table cannot be read")
                 continue
-            fs, rows = measures.parallel_faults(a, b, items, ranks, figs, english)
+            fs, rows = measures.parallel_faults(a, b, items, ranks, figs if bars else {}, english)
             faults += fs
             for lv, ma, mb, la, lb in rows:
                 print(f"{a}, {b}: level {lv}: median lemma rank {ma:.0f} / {mb:.0f}, "
@@ -155,6 +156,9 @@ def main(argv=None):
     ap.add_argument("--freq-dir", help="folder of the subtitle frequency lists (en_50k.txt ...)")
     ap.add_argument("--format-only", action="store_true",
                     help="check format and dictionaries only, not the measures")
+    ap.add_argument("--figures-only", action="store_true",
+                    help="print the discriminability figures (AUCs, guesser, AUCs of two "
+                         "versions) without holding them to their bars")
     args = ap.parse_args(argv)
 
     dictionaries = dict(catalogue.HUNSPELL)
@@ -189,9 +193,12 @@ def main(argv=None):
                 faults.append(f"{a}, {b}: both hold {w!r}")
     if not args.format_only and not args.freq_dir:
         print("frequency rules NOT checked: no --freq-dir")
+    if args.figures_only:
+        print("discriminability bars NOT checked (--figures-only): figures printed only")
     if not args.format_only:
         try:
-            faults += measure(args.dir, [n for n in names if n in items], items, args.freq_dir)
+            faults += measure(args.dir, [n for n in names if n in items], items, args.freq_dir,
+                              bars=not args.figures_only)
         except lexicon.LexiconError as e:
             faults.append(str(e))
         except OSError as e:

@@ -48,6 +48,7 @@ def main(argv):
              "| --- | --- | --- | --- | --- |"]
     files = ["| file | AUC logistic | AUC n-gram NB | AUC letter model | guesser (best score) |",
              "| --- | --- | --- | --- | --- |"]
+    over = []
     for lang in dict.fromkeys(catalogue.FILES.values()):
         names = [n for n in catalogue.FILES if catalogue.FILES[n] == lang]
         m = measures.LanguageMeasure(lang, {w for n in names for _, _, w in items[n]})
@@ -58,6 +59,8 @@ def main(argv):
             fig = measures.figures(items[name], m.surface)
             a = fig["auc"]
             best = max(fig["guesser"], key=fig["guesser"].get)
+            if max(a.values()) > settings.AUC_MAX or fig["guesser"][best] > settings.GUESSER_MAX:
+                over.append(name)
             files.append(f"| {name} | {a['logistic']:.3f} | {a['ngram-nb']:.3f} | {a['letter-lm']:.3f} | "
                          f"{fig['guesser'][best]:.0f} ({best}) |")
     section = "\n".join([
@@ -75,7 +78,10 @@ def main(argv):
         "5,000) of a simulated candidate who knows no word and says yes to the items",
         "that a word-likeness score ranks highest, with the best of several scores",
         "and thresholds. Saying yes at random scores about 250.", "",
-        *files, ""])
+        *files, "",
+        (f"Bars: every AUC at most {settings.AUC_MAX} and the guesser at most "
+         f"{settings.GUESSER_MAX}. " + (f"Not yet met by: {', '.join(over)}." if over else
+                                        "All files meet them.")), ""])
     readme = os.path.join(res, "README.md")
     with open(readme, encoding="utf-8") as f:
         text = f.read()

@@ -1,0 +1,71 @@
+#pragma once
+
+// The class view gathered as results stream by: per class (data file), per word list within
+// it, per language over all classes, and over everything. Only the summaries are kept, never
+// the results, so memory does not grow with the number of results.
+
+#include "quorvel/report/class_view.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::report {
+
+// One result as the class view sees it; texts in UTF-8, the name already replaced by its
+// pseudonym where that was asked for.
+struct ClassResult {
+    std::string_view classLabel;
+    int line = 0;
+    std::string_view name;
+    std::string_view list;
+    BandCounts counts{};
+    long long storedRaw = 0;
+    long long storedAdjusted = 0;
+    ResultMarks marks;
+};
+
+class ClassReport {
+public:
+    // Beyond this many lists in a class or languages in all, further ones are pooled under
+    // `otherLists`, so that a damaged file cannot make the groups grow without end.
+    static constexpr std::size_t maximumGroups = 64;
+    static constexpr std::string_view otherLists = "(other lists)";
+
+    explicit ClassReport(bool includeInvalid) : includeInvalid_(includeInvalid) {}
+
+    // Whether a result with these marks counts in the summaries.
+    [[nodiscard]] bool counts(const ResultMarks& marks) const {
+        return includeInvalid_ || standing(marks) != Standing::Invalid;
+    }
+    [[nodiscard]] bool invalidIncluded() const { return includeInvalid_; }
+
+    void add(const ClassResult& result);
+
+    struct ListGroup {
+        std::string list;
+        GroupStats stats;
+    };
+    struct ClassGroup {
+        std::string label;
+        GroupStats stats;
+        std::vector<ListGroup> lists; // in the order they first appear
+    };
+    struct LanguageGroup {
+        std::string language;
+        std::vector<std::string> lists;
+        GroupStats stats;
+    };
+
+    [[nodiscard]] const std::vector<ClassGroup>& classes() const { return classes_; }
+    [[nodiscard]] const std::vector<LanguageGroup>& languages() const { return languages_; }
+    [[nodiscard]] const GroupStats& all() const { return all_; }
+
+private:
+    bool includeInvalid_;
+    std::vector<ClassGroup> classes_;
+    std::vector<LanguageGroup> languages_;
+    GroupStats all_;
+};
+
+} // namespace quorvel::report

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace quorvel::report {
@@ -189,8 +190,7 @@ std::string countsLine(const GroupStats& group, bool invalidIncluded) {
     };
     std::string out = plural(group.results, "result", "results");
     if (group.excluded > 0) {
-        out += "; " + plural(group.excluded, "invalid result", "invalid results") +
-               " left out of the summaries";
+        out += "; " + std::to_string(group.excluded) + " left out of the summaries";
     } else if (invalidIncluded) {
         out += "; invalid results included";
     }
@@ -220,29 +220,33 @@ std::string reliabilityLine(const GroupStats& group) {
 }
 
 std::string bandProfileSvg(const BandCounts& counts) {
+    // Drawn on a grid of whole pixels with three paths, since the table may hold many rows.
     constexpr int width = 84;
     constexpr int height = 26;
-    constexpr double plotTop = 2;
-    constexpr double plotHeight = 22;
-    const auto y = [&](double share) { return plotTop + plotHeight * (1.0 - share); };
+    constexpr int base = 24; // the bars stand on this line and are at most 22 high
+    const auto y = [](double share) { return static_cast<int>(std::lround(base - 22.0 * share)); };
     std::string label = "Yes per band with 95% intervals:";
     static constexpr std::array<std::string_view, 6> names = {"Err", "1k", "2k", "3k", "4k", "5k"};
-    for (const int level : {1, 2, 3, 4, 5, 0}) {
-        label += " " + std::string(names[level]) + " " + std::to_string(counts[level]) + "/20";
-    }
-    std::string svg = svgOpen(width, height, label, "profile");
-    svg += "<title>" + escapeHtml(label) + "</title>";
-    svg += line(0, y(0) + 0.5, width, y(0) + 0.5, "axis");
+    std::string bars;
+    std::string err;
+    std::string whiskers;
     for (int i = 0; i < 6; ++i) {
         const int level = i < 5 ? i + 1 : 0;
+        label += " " + std::string(names[level]) + " " + std::to_string(counts[level]) + "/20";
         const int yes = std::clamp(counts[level], 0, 20);
-        const double x = 2 + i * 13 + (i == 5 ? 3 : 0);
-        const double share = yes / 20.0;
-        svg += rect(x, y(share), 8, y(0) - y(share), level == 0 ? "err" : "band", "");
+        const int x = 2 + i * 13 + (i == 5 ? 3 : 0);
+        const int top = y(yes / 20.0);
+        (level == 0 ? err : bars) += "M" + std::to_string(x) + " " + std::to_string(base) + "V" +
+                                     std::to_string(top) + "h8V" + std::to_string(base) + "z";
         const Range interval = wilsonInterval(yes, 20);
-        svg += line(x + 4, y(interval.high), x + 4, y(interval.low), "whisker");
+        whiskers += "M" + std::to_string(x + 4) + " " + std::to_string(y(interval.high)) + "V" +
+                    std::to_string(y(interval.low));
     }
-    return svg + "</svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" role=\"img\"><title>" + escapeHtml(label) + "</title><path class=\"band\" d=\"" +
+           bars + "\"/><path class=\"err\" d=\"" + err + "\"/><path class=\"whisker\" d=\"" +
+           whiskers + "\"/><path class=\"axis\" d=\"M0 24.5H84\"/></svg>";
 }
 
 std::string languageTableHtml(const std::vector<LanguageRow>& rows) {
@@ -291,7 +295,10 @@ table.candidates tr.warning td { background: var(--flag); }
 .badge.warning { border-color: var(--err); color: #8a4b0f; }
 .differs { color: #8c1d18; font-weight: 600; }
 svg.profile { vertical-align: middle; }
-svg .whisker { stroke: #1d2430; stroke-width: 1.2; }
+svg.profile .band, svg.profile .err { opacity: 0.55; }
+table.candidates td.name { white-space: nowrap; }
+svg .whisker { stroke: #1d2430; stroke-width: 1.2; fill: none; }
+svg.profile .axis { fill: none; }
 .guide { font-size: 13px; max-width: 60em; }
 .skipped { font-size: 12px; }
 .skipped td, .skipped th { text-align: left; }
@@ -300,7 +307,7 @@ svg .whisker { stroke: #1d2430; stroke-width: 1.2; }
 
 std::string_view indexGuideHtml() {
     return R"html(<section class="guide"><h2>Which figure to use</h2>
-<p><b>For a teacher</b>, the adjusted score is the figure to read: it estimates how many of the 5000 most frequent words a candidate knows, and the range beside it is its 95&#160;% margin of error, which is wide because each band is sampled with only 20 words. Compare candidates only where their ranges do not overlap. <b>For research</b>, report the hit rate h and the false-alarm rate f with one index that corrects for guessing and response style: I<sub>SDT</sub> is the one recommended for yes/no vocabulary tests when false-alarm rates differ between candidates; &#916;m is its older counterpart and punishes false alarms harder; percent correct, (h + (1 &#8722; f)) / 2, is the figure other yes/no tests give, for comparison with their results. h &#8722; f and cfg are simple corrections that treat every yes to a control item as a guess; A&#8242; and d&#8242; are the general signal-detection measures. Whatever the choice, report the same index for every group and say which.</p>
+<p><b>For a teacher</b>, the adjusted score is the figure to read: it estimates how many of the 5000 most frequent words a candidate knows, and the range beside it is its 95&#160;% margin of error, which is wide because each band is sampled with only 20 words. Treat two candidates as different only when their ranges do not overlap. <b>For research</b>, report the hit rate h and the false-alarm rate f with one index that corrects for guessing and response style: I<sub>SDT</sub> is the one recommended for yes/no vocabulary tests when false-alarm rates differ between candidates; &#916;m is its older counterpart and punishes false alarms harder; percent correct, (h + (1 &#8722; f)) / 2, is the figure other yes/no tests give, for comparison with their results. h &#8722; f and cfg are simple corrections that treat every yes to a control item as a guess; A&#8242; and d&#8242; are the general signal-detection measures. Whatever the choice, report the same index for every group and say which.</p>
 <p><b>d&#8242; at the edges.</b> d&#8242; needs rates strictly between 0 and 1, so 0.5 is added to each count and 1 to each number of items. With 100 words but only 20 control items this does not treat both sides alike: every answer yes gives h* = 100.5/101 and f* = 20.5/21, d&#8242; = +0.60, and every answer no gives d&#8242; = &#8722;0.60, although neither says anything about vocabulary. Such results are marked invalid and left out of the summaries unless <code>--include-invalid</code> is given.</p>
 <p><b>Reliability.</b> Cronbach's &#945; treats the five bands as five parts of one test and asks how consistently they rank the candidates; the standard error of measurement, SD &#215; &#8730;(1 &#8722; &#945;), is the typical distance between a raw score and the candidate's true score. It is shown only for groups of 10 or more valid results. It can say whether the test separates the candidates of this group; it cannot say whether the test measures vocabulary. The bands differ in difficulty by design and so do not measure on equal terms; &#945; is then a lower bound of the reliability. For a single candidate, the interval beside the score is the better guide.</p>
 </section>)html";

@@ -33,6 +33,9 @@ Group& findOrAdd(std::vector<Group>& groups, Key Group::*key, std::string_view w
 void ClassReport::add(const ClassResult& result) {
     const bool count = counts(result.marks);
     const Standing s = standing(result.marks);
+    if (!count) {
+        ++(s == Standing::Invalid && !includeInvalid_ ? invalidLeftOut_ : joinedLeftOut_);
+    }
 
     // Classes are the files named on the command line, so they need no limit.
     auto found = std::find_if(classes_.begin(), classes_.end(),

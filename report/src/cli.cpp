@@ -1,10 +1,12 @@
 #include "quorvel/report/cli.h"
 
+#include "quorvel/report/class_outputs.h"
 #include "quorvel/report/encoding.h"
 #include "quorvel/report/files.h"
 #include "quorvel/report/formulas.h"
 #include "quorvel/report/html.h"
 #include "quorvel/report/items.h"
+#include "quorvel/report/pseudonym.h"
 #include "quorvel/report/records.h"
 #include "quorvel/version.h"
 
@@ -12,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sys/stat.h>
@@ -67,19 +70,41 @@ private:
 // summaries gathered; messages go to standard error at once.
 class Outputs : public RecordSink {
 public:
-    Outputs(const Options& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {
+    Outputs(const Options& options, std::ostream& out, std::ostream& err,
+            const Pseudonymiser* pseudonymiser)
+        : options_(options), out_(out), err_(err), pseudonymiser_(pseudonymiser) {
         if (options.htmlPath) {
             HtmlOptions html;
             html.title = options.title;
             for (const std::string& input : options.inputs) {
-                html.files.push_back(input == "-" ? std::string(standardInput) : shownName(input));
+                html.files.push_back({classOf(input), modifiedText(input)});
             }
+            html.written = nowText();
             html.maxFalseAlarms = options.maxFalseAlarms;
             html.maxRows = options.maxRows;
             html.summarizeJoined = options.includeJoined;
+            html.includeInvalid = options.includeInvalid;
+            html.pseudonymised = pseudonymiser != nullptr;
             html_.emplace(std::move(html));
         }
+        if (options.xlsxPath || options.longPath) {
+            ClassOutputOptions exports;
+            exports.includeInvalid = options.includeInvalid;
+            exports.includeJoined = options.includeJoined;
+            exports.xlsxPath = options.xlsxPath;
+            exports.longPath = options.longPath;
+            exports.csvOptions = options.csvOptions;
+            exports_.emplace(std::move(exports));
+        }
+    }
+
+    // A class is named by its data file's path relative to the working folder.
+    static std::string classOf(const std::string& input) {
+        if (input == "-") {
+            return std::string(standardInput);
+        }
+        std::error_code ec;
+        return shownName(classLabel(input, std::filesystem::current_path(ec)));
     }
 
     static constexpr std::string_view standardInput = "(standard input)";
@@ -90,6 +115,12 @@ public:
             return;
         }
         started_ = true;
+        if (exports_) {
+            if (const auto why = exports_->start()) {
+                err_ << program << ": " << *why << '\n';
+                problem_ = true;
+            }
+        }
         if (!options_.csv) {
             return;
         }
@@ -106,7 +137,17 @@ public:
         appendCsvHeader(csv_, options_.csvOptions);
     }
 
-    void record(const Record& record) override {
+    void record(const Record& given) override {
+        // With a key, the name is replaced before any output sees it.
+        std::optional<Record> renamed;
+        if (pseudonymiser_ != nullptr) {
+            renamed.emplace(given);
+            renamed->result.name = (*pseudonymiser_)(given.result.name);
+        }
+        const Record& record = renamed ? *renamed : given;
+        if (exports_) {
+            exports_->add(record);
+        }
         if (csvOn_) {
             appendCsvRow(csv_, record, options_.csvOptions);
             if (csv_.size() >= blockSize) {
@@ -117,7 +158,9 @@ public:
             html_->add(record);
         }
         if (!options_.itemInputs.empty()) {
-            results_.push_back(record); // for the check of the item records
+            // For the check of the item records, which match results by name; nothing of it
+            // reaches an output with a name in it.
+            results_.push_back(given);
         }
     }
 
@@ -152,6 +195,12 @@ public:
 
     // After the last input.
     void finish(std::istream& in) {
+        if (exports_) {
+            for (const std::string& why : exports_->finish()) {
+                err_ << program << ": " << why << '\n';
+                problem_ = true;
+            }
+        }
         if (!options_.itemInputs.empty()) {
             auto items = runItems(options_.itemInputs, options_.itemsCsvPath, options_.csvOptions,
                                   results_, in, out_, err_);
@@ -209,6 +258,8 @@ private:
     std::optional<OutputFile> csvFile_;
     std::string csv_;
     std::optional<HtmlReport> html_;
+    std::optional<ClassOutputs> exports_;
+    const Pseudonymiser* pseudonymiser_;
     long long skipped_ = 0;
     bool problem_ = false;
     std::vector<Record> results_;
@@ -253,6 +304,11 @@ std::optional<std::string> refusedOutput(const Options& options, StandardFiles s
                    shownName(paths[0]);
         }
     }
+    for (const auto* other : {&options.xlsxPath, &options.longPath}) {
+        if (*other) {
+            paths.push_back(**other);
+        }
+    }
     for (const std::string& path : paths) {
         const auto id = fileId(path);
         if (!id) {
@@ -282,8 +338,7 @@ std::optional<std::string> refusedOutput(const Options& options, StandardFiles s
 bool readInput(const std::string& input, std::istream& in, StandardFiles standard,
                const Options& options, Outputs& outputs) {
     const bool standardInput = input == "-";
-    const std::string label =
-        standardInput ? std::string(Outputs::standardInput) : shownName(input);
+    const std::string label = Outputs::classOf(input);
     int fd = standardInput ? standard.in : -1;
     if (!standardInput) {
         fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -404,14 +459,25 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             options.force = true;
         } else if (arg == "--include-joined" && noValue()) {
             options.includeJoined = true;
+        } else if (arg == "--include-invalid" && noValue()) {
+            options.includeInvalid = true;
         } else if (arg == "-o" || arg == "--output" || arg == "--html" || arg == "--title" ||
                    arg == "--max-false-alarms" || arg == "--max-rows" || arg == "--delimiter" ||
-                   arg == "--items" || arg == "--items-csv") {
+                   arg == "--items" || arg == "--items-csv" || arg == "--xlsx" || arg == "--long" ||
+                   arg == "--pseudonymise" || arg == "--pseudonymize") {
             const auto v = value();
             if (!v) {
                 return UsageError{"option " + arg + " needs a value"};
             }
-            if (arg == "-o" || arg == "--output") {
+            if (arg == "--xlsx" || arg == "--long" || arg == "--pseudonymise" ||
+                arg == "--pseudonymize") {
+                if (v->empty()) {
+                    return UsageError{"option " + arg + " needs a file name"};
+                }
+                (arg == "--xlsx"   ? options.xlsxPath
+                 : arg == "--long" ? options.longPath
+                                   : options.keyPath) = *v;
+            } else if (arg == "-o" || arg == "--output") {
                 if (v->empty()) {
                     return UsageError{"option " + arg + " needs a file name"};
                 }
@@ -477,7 +543,7 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
     if (options.itemsCsvPath && options.itemInputs.empty()) {
         return UsageError{"--items-csv needs item records (--items FILE)"};
     }
-    if (!options.htmlPath && !options.itemsCsvPath) {
+    if (!options.htmlPath && !options.itemsCsvPath && !options.xlsxPath && !options.longPath) {
         if (options.inputs.empty()) {
             options.itemsCsvPath = "-"; // item records alone: their table
         } else {
@@ -497,8 +563,9 @@ HTML report. FILE '-' is standard input; files are read as streams, so pipes
 work too.
 
 Output:
-      --csv                write the CSV table (the default when --html is not
-                           given) to standard output, or to the --output file
+      --csv                write the CSV table (the default when no other
+                           output is asked for) to standard output, or to the
+                           --output file
   -o, --output FILE        write the CSV table to FILE
       --html FILE          write the HTML report to FILE: one page, no scripts,
                            nothing fetched, fit to print
@@ -519,6 +586,21 @@ Item records (quorvel_items.tsv, written by the test when that file exists):
                            (default 1000); the summaries count all of them
       --force              overwrite an output file even when it holds result
                            lines (an output is never written over an input)
+      --xlsx FILE          write a workbook: a sheet of summaries, then one
+                           sheet per data file (class), numbers as numbers
+      --long FILE          write the long table: one CSV row per result and
+                           band, for statistics programs
+Classes and research (each data file is a class, named by its path relative
+to the working folder; the page pools the versions 5K and 5Kv of a language):
+      --include-invalid    count invalid results (every answer yes or no, too
+                           many false alarms, a count above 20) in the
+                           summaries; they are left out by default
+      --pseudonymise KEYFILE
+                           replace every name by a keyed pseudonym, P- and 12
+                           hexadecimal digits of HMAC-SHA-256(key, name); the
+                           same key gives the same pseudonyms. The key is the
+                           file's bytes without a final line end, 16 bytes at
+                           least; keep it apart from the data
 CSV format (UTF-8, RFC 4180, rows end in CR LF):
       --delimiter C        field delimiter: ',' (default), ';' or 'tab'
       --decimal-comma      write decimals with ',' (and ';' as delimiter,
@@ -575,7 +657,19 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
         return ExitCode::usage;
     }
 
-    Outputs outputs(options, out, err);
+    // Names leave no output in clear once a key is given, so a key that cannot be used stops
+    // everything before anything is written. The key itself is never shown.
+    std::optional<Pseudonymiser> pseudonymiser;
+    if (options.keyPath) {
+        auto made = Pseudonymiser::fromKeyFile(*options.keyPath);
+        if (auto* why = std::get_if<std::string>(&made)) {
+            err << program << ": " << *why << "; nothing written\n";
+            return ExitCode::inputProblem;
+        }
+        pseudonymiser.emplace(std::move(std::get<Pseudonymiser>(made)));
+    }
+
+    Outputs outputs(options, out, err, pseudonymiser ? &*pseudonymiser : nullptr);
     bool anyRead = false;
     for (const std::string& input : options.inputs) {
         anyRead = readInput(input, in, standard, options, outputs) || anyRead;

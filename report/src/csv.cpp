@@ -1,5 +1,6 @@
 #include "quorvel/report/csv.h"
 
+#include "quorvel/report/class_view.h"
 #include "quorvel/report/encoding.h"
 #include "quorvel/report/format.h"
 
@@ -122,12 +123,25 @@ template <class Value> constexpr auto indexColumn(Value) {
     };
 }
 
+// A column of the yes/no indices and the interval, empty where a count is out of range.
+template <class Value> constexpr auto extraColumn(Value) {
+    return [](Row& row, const Record& r) { Value{}(row, computeExtraIndices(r.result.counts)); };
+}
+
+bool invalid(const Flags& flags) {
+    return standing({.allYes = flags.allYes,
+                     .allNo = flags.allNo,
+                     .manyFalseAlarms = flags.manyFalseAlarms,
+                     .countOutOfRange = flags.countOutOfRange}) == Standing::Invalid;
+}
+
 // The columns in order: each header with how its field is written.
 constexpr std::array columns = {
     Column{"file", [](Row& row, const Record& r) { row.typed(r.file); }},
     Column{"line", [](Row& row, const Record& r) { row.number(r.line); }},
     Column{"name", [](Row& row, const Record& r) { row.typed(r.result.name); }},
     Column{"list", [](Row& row, const Record& r) { row.typed(r.result.listName); }},
+    Column{"language", [](Row& row, const Record& r) { row.typed(languageOf(r.result.listName)); }},
     Column{"t1", [](Row& row, const Record& r) { row.number(r.result.counts[1]); }},
     Column{"t2", [](Row& row, const Record& r) { row.number(r.result.counts[2]); }},
     Column{"t3", [](Row& row, const Record& r) { row.number(r.result.counts[3]); }},
@@ -150,6 +164,16 @@ constexpr std::array columns = {
     Column{"d_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.dPrime, 4); })},
     Column{"vocabulary",
            indexColumn([](Row& row, const Indices& ix) { row.number(ix.vocabulary); })},
+    Column{"vocabulary_low", extraColumn([](Row& row, const ExtraIndices& x) {
+               row.fixed(x.interval ? std::optional(x.interval->words.low) : std::nullopt, 0);
+           })},
+    Column{"vocabulary_high", extraColumn([](Row& row, const ExtraIndices& x) {
+               row.fixed(x.interval ? std::optional(x.interval->words.high) : std::nullopt, 0);
+           })},
+    Column{"i_sdt", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.isdt, 4); })},
+    Column{"delta_m", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.deltaM, 4); })},
+    Column{"percent_correct",
+           extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.percentCorrect, 4); })},
     Column{"all_yes", [](Row& row, const Record& r) { row.flag(r.flags.allYes); }},
     Column{"all_no", [](Row& row, const Record& r) { row.flag(r.flags.allNo); }},
     Column{"many_false_alarms",
@@ -158,6 +182,7 @@ constexpr std::array columns = {
     Column{"count_out_of_range",
            [](Row& row, const Record& r) { row.flag(r.flags.countOutOfRange); }},
     Column{"joined", [](Row& row, const Record& r) { row.flag(r.flags.joined); }},
+    Column{"invalid", [](Row& row, const Record& r) { row.flag(invalid(r.flags)); }},
 };
 
 } // namespace

@@ -112,7 +112,7 @@ void WorkbookReport::add(const ClassResult& r, bool counted) {
     for (const int level : {1, 2, 3, 4, 5, 0}) {
         book_.number(s, row, col++, r.counts[level]);
     }
-    const Scores scores = recomputeScores(r.counts);
+    const Scores scores = scoresOf(r.counts);
     book_.number(s, row, col++, double(scores.raw));
     book_.number(s, row, col++, double(r.storedRaw));
     book_.number(s, row, col++, double(scores.adjusted));

@@ -46,9 +46,11 @@ TEST(ClassReport, GroupsByClassThenListAndPoolsLanguages) {
     EXPECT_EQ(room12.lists[0].stats.results, 2);
     EXPECT_EQ(room12.lists[0].stats.excluded, 1);
     EXPECT_EQ(room12.lists[0].stats.adjusted.summary().count, 1);
+    // The all-yes result is invalid; the one from a joined line waits to be checked.
     EXPECT_EQ(room12.stats.results, 4);
-    EXPECT_EQ(room12.stats.excluded, 1);
-    EXPECT_EQ(room12.stats.warnings, 1);
+    EXPECT_EQ(room12.stats.excluded, 2);
+    EXPECT_EQ(report.invalidLeftOut(), 1);
+    EXPECT_EQ(report.joinedLeftOut(), 1);
     EXPECT_EQ(report.classes()[1].label, "room14/quorvel_dat.txt");
 
     // Both versions of French, from both rooms, make one language.
@@ -58,13 +60,23 @@ TEST(ClassReport, GroupsByClassThenListAndPoolsLanguages) {
     EXPECT_EQ(french.language, "Fran\xC3\xA7"
                                "ais");
     EXPECT_EQ(french.stats.results, 3);
-    EXPECT_EQ(french.stats.counted(), 3);
+    EXPECT_EQ(french.stats.counted(), 2);
     EXPECT_EQ(french.lists, (std::vector<std::string>{"Fran\xC3\xA7"
                                                       "ais 5K",
                                                       "Fran\xC3\xA7"
                                                       "ais 5Kv"}));
     EXPECT_EQ(report.all().results, 5);
-    EXPECT_EQ(report.all().excluded, 1);
+    EXPECT_EQ(report.all().excluded, 2);
+}
+
+TEST(ClassReport, JoinedResultsCountAsWarningsWhenAskedFor) {
+    ClassReport report(false, true);
+    report.add(result("a", "English 5K", {9, 9, 9, 9, 9}, 2, {.joined = true}));
+    report.add(result("a", "English 5K", {0, 0, 0, 0, 0}, 0, {.allNo = true, .joined = true}));
+    EXPECT_EQ(report.all().counted(), 1);
+    EXPECT_EQ(report.all().warnings, 1);
+    EXPECT_EQ(report.invalidLeftOut(), 1);
+    EXPECT_EQ(report.joinedLeftOut(), 0);
 }
 
 TEST(ClassReport, InvalidResultsCountWhenAskedFor) {

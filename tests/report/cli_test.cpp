@@ -1,4 +1,5 @@
 #include "quorvel/report/cli.h"
+#include "quorvel/report/pseudonym.h"
 
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"bad_delimiter", {"--delimiter", "|", "a.txt"}, true},
         ArgsCase{
             "decimal_comma_with_commas", {"--decimal-comma", "--delimiter", ",", "a.txt"}, true},
-        ArgsCase{"value_on_a_flag", {"--csv=yes", "a.txt"}, true}),
+        ArgsCase{"value_on_a_flag", {"--csv=yes", "a.txt"}, true},
+        ArgsCase{"exports_alone_write_no_table",
+                 {"--xlsx", "w.xlsx", "--long=l.csv", "--pseudonymise", "k", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_FALSE(o.csv);
+                     EXPECT_EQ(o.xlsxPath, "w.xlsx");
+                     EXPECT_EQ(o.longPath, "l.csv");
+                     EXPECT_EQ(o.keyPath, "k");
+                     EXPECT_FALSE(o.includeInvalid);
+                 }},
+        ArgsCase{"include_invalid",
+                 {"--include-invalid", "--pseudonymize=k", "a.txt"},
+                 false,
+                 [](const Options& o) {
+                     EXPECT_TRUE(o.includeInvalid);
+                     EXPECT_TRUE(o.csv);
+                     EXPECT_EQ(o.keyPath, "k");
+                 }},
+        ArgsCase{"empty_workbook_name", {"--xlsx=", "a.txt"}, true}),
     [](const ::testing::TestParamInfo<ArgsCase>& info) { return info.param.label; });
 
 // --- The program: outputs and exit codes ---
@@ -151,7 +171,7 @@ TEST_F(Program, WritesTheTableToStandardOutput) {
                                "file,line,name",
                                0),
               0u);
-    EXPECT_NE(out_.str().find(",Tester,English 5K,4,3,2,1,0,1,500,500,300,300,"),
+    EXPECT_NE(out_.str().find(",Tester,English 5K,English,4,3,2,1,0,1,500,500,300,300,"),
               std::string::npos);
     EXPECT_EQ(err_.str(), "");
 }
@@ -163,7 +183,7 @@ TEST_F(Program, WritesBothFiles) {
         ExitCode::ok);
     EXPECT_EQ(out_.str(), "");
     EXPECT_NE(read(dir_ / "t.csv").find(",Tester,"), std::string::npos);
-    EXPECT_NE(read(dir_ / "r.html").find("<td class=\"text\">Tester</td>"), std::string::npos);
+    EXPECT_NE(read(dir_ / "r.html").find("<td class=\"text name\">Tester</td>"), std::string::npos);
 }
 
 TEST_F(Program, ReadsStandardInput) {
@@ -214,4 +234,71 @@ TEST_F(Program, HelpStatesTheFormulas) {
                              "vocabulary", "Exit status"}) {
         EXPECT_NE(out_.str().find(text), std::string::npos) << text;
     }
+}
+
+// --- Classes and research exports ---
+
+constexpr std::string_view classFile = "Ana Lima: 1500: 1400: English 5K 20 10 0 0 0: 1 \r\n"
+                                       "Bo: 5000: 0: English 5K 20 20 20 20 20: 20 \r\n";
+
+TEST_F(Program, PseudonymsReplaceEveryNameInEveryOutput) {
+    const std::string data = write("dat.txt", classFile);
+    const std::string key = write("secret.key", "a key of at least sixteen bytes\n");
+    ASSERT_EQ(run({"--pseudonymise", key, "--html", (dir_ / "r.html").string(), "--long",
+                   (dir_ / "l.csv").string(), "--output", (dir_ / "t.csv").string(), data}),
+              ExitCode::ok);
+    const std::string pseudonym =
+        "P-" + hmacSha256Hex("a key of at least sixteen bytes", "Ana Lima").substr(0, 12);
+    for (const char* output : {"r.html", "l.csv", "t.csv"}) {
+        const std::string text = read(dir_ / output);
+        EXPECT_EQ(text.find("Ana"), std::string::npos) << output;
+        EXPECT_EQ(text.find("Bo,"), std::string::npos) << output;
+        EXPECT_NE(text.find(pseudonym), std::string::npos) << output;
+    }
+    // The same key gives the same pseudonyms in another run.
+    ASSERT_EQ(run({"--pseudonymise", key, data}), ExitCode::ok);
+    EXPECT_NE(out_.str().find("," + pseudonym + ",English 5K,"), std::string::npos);
+    EXPECT_EQ(err_.str().find("sixteen"), std::string::npos);
+}
+
+TEST_F(Program, AnUnusableKeyWritesNothing) {
+    const std::string data = write("dat.txt", classFile);
+    const std::string key = write("short.key", "tiny-secret");
+    EXPECT_EQ(run({"--pseudonymise", key, "--output", (dir_ / "t.csv").string(), data}),
+              ExitCode::inputProblem);
+    EXPECT_FALSE(fs::exists(dir_ / "t.csv"));
+    EXPECT_NE(err_.str().find("too short"), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find("tiny-secret"), std::string::npos) << err_.str();
+    EXPECT_EQ(run({"--pseudonymise", (dir_ / "none.key").string(), data}), ExitCode::inputProblem);
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(Program, LongTableAndWorkbook) {
+    const std::string data = write("dat.txt", classFile);
+    ASSERT_EQ(
+        run({"--long", (dir_ / "l.csv").string(), "--xlsx", (dir_ / "w.xlsx").string(), data}),
+        ExitCode::ok);
+    EXPECT_EQ(out_.str(), ""); // no table asked for
+    const std::string table = read(dir_ / "l.csv");
+    // A header and six rows per result.
+    int rows = 0;
+    for (const char c : table) {
+        rows += c == '\n';
+    }
+    EXPECT_EQ(rows, 1 + 2 * 6);
+    EXPECT_NE(table.find(",Ana Lima,English 5K,English,1k,1,20,20,1.00,"), std::string::npos);
+    EXPECT_EQ(read(dir_ / "w.xlsx").rfind("PK", 0), 0u);
+    EXPECT_EQ(run({"--xlsx", (dir_ / "missing" / "w.xlsx").string(), data}),
+              ExitCode::inputProblem);
+    EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
+}
+
+TEST_F(Program, InvalidResultsLeftOutUnlessIncluded) {
+    const std::string data = write("dat.txt", classFile);
+    ASSERT_EQ(run({"--html", (dir_ / "r.html").string(), data}), ExitCode::ok);
+    EXPECT_NE(read(dir_ / "r.html").find("<td>Adjusted score</td><td>1</td><td>1400</td>"),
+              std::string::npos);
+    ASSERT_EQ(run({"--include-invalid", "--html", (dir_ / "r.html").string(), data}), ExitCode::ok);
+    EXPECT_NE(read(dir_ / "r.html").find("<td>Adjusted score</td><td>2</td><td>700</td>"),
+              std::string::npos);
 }

@@ -57,10 +57,11 @@ TEST(CsvTable, DecimalCommaWithSemicolonsAndNoBom) {
     const DataFile data = readDataFile("Smith, Ann: 500: 300: English 5K 4 3 2 1 0: 1 ", "d.txt");
     const std::string csv =
         toCsv(data.records, {.delimiter = ';', .decimalMark = ',', .byteOrderMark = false});
-    EXPECT_EQ(csv.rfind("file;line;name;list;t1;", 0), 0u);
+    EXPECT_EQ(csv.rfind("file;line;name;list;language;t1;", 0), 0u);
     const std::string row = csv.substr(csv.find("\r\n") + 2);
-    EXPECT_EQ(row, "d.txt;1;Smith, Ann;English 5K;4;3;2;1;0;1;500;500;300;300;10;1;0,10;0,05;"
-                   "0,05;0,0526;0,6382;0,2059;300;0;0;0;0;0;0\r\n");
+    EXPECT_EQ(row, "d.txt;1;Smith, Ann;English 5K;English;4;3;2;1;0;1;500;500;300;300;10;1;0,10;"
+                   "0,05;0,05;0,0526;0,6382;0,2059;300;0;814;0,1603;-0,4474;0,5250;0;0;0;0;0;0;"
+                   "0\r\n");
 }
 
 // A name typed as a formula must reach the spreadsheet as text, never run there.
@@ -81,7 +82,7 @@ TEST(CsvTable, TypedTextNeverBecomesAFormula) {
 TEST(CsvTable, HeaderOnlyWithoutResults) {
     const std::string csv = toCsv({});
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
-                        "file,line,name,list,t1,t2,t3,t4,t5,t0,",
+                        "file,line,name,list,language,t1,t2,t3,t4,t5,t0,",
                         0),
               0u);
     EXPECT_EQ(csv.find("\r\n"), csv.size() - 2);

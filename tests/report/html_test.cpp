@@ -6,12 +6,12 @@ using namespace quorvel::report;
 
 namespace {
 
-std::string page(std::string_view dataFile, int maxFalseAlarms = 5) {
-    const DataFile data = readDataFile(dataFile, "dat.txt", maxFalseAlarms);
+std::string page(std::string_view dataFile, bool includeInvalid = false) {
+    const DataFile data = readDataFile(dataFile, "dat.txt");
     HtmlOptions options;
     options.title = "Class <4B>";
-    options.files = {"dat.txt"};
-    options.maxFalseAlarms = maxFalseAlarms;
+    options.files = {{"dat.txt", ""}};
+    options.includeInvalid = includeInvalid;
     return toHtml(data.records, options);
 }
 
@@ -46,31 +46,49 @@ TEST(HtmlReport, FetchesNothingAndRunsNothing) {
 
 TEST(HtmlReport, OneSectionPerListInOrderOfAppearance) {
     const std::string html = page(twoLists);
-    const auto english = html.find("<h2>English 5K <span class=\"n\">2 candidates</span>");
-    const auto french = html.find("<h2>Fran\u00E7ais 5K <span class=\"n\">1 candidate</span>");
+    const auto english =
+        html.find("<h3>English 5K <span class=\"n\">2 results; 1 left out of the summaries</span>");
+    const auto french = html.find("<h3>Fran\u00E7ais 5K <span class=\"n\">1 result</span>");
     ASSERT_NE(english, std::string::npos);
     ASSERT_NE(french, std::string::npos);
     EXPECT_LT(english, french);
     EXPECT_EQ(occurrences(html, "<section class=\"list\">"), 2);
-    EXPECT_EQ(occurrences(html, "<svg "), 4);
+    EXPECT_EQ(occurrences(html, "<section class=\"class\">"), 1);
+    // Two charts per list and a band profile per candidate.
+    EXPECT_EQ(occurrences(html, "<svg "), 4 + 3);
 }
 
-TEST(HtmlReport, HistogramAndProfileValues) {
+// Bob's 6 false alarms make his result invalid: out of the charts and summaries by default.
+TEST(HtmlReport, InvalidResultsStayOutOfTheChartsUnlessIncluded) {
     const std::string html = page(twoLists);
-    // English: adjusted 1400 and 400 fall in the bins 1250-1450 and 250-450
     EXPECT_NE(html.find("<title>1250\u20131450: 1</title>"), std::string::npos);
-    EXPECT_NE(html.find("<title>250\u2013450: 1</title>"), std::string::npos);
-    // English 1k: 20/20 and 10/20, mean 75%; 2k: 50%; Err: (1 + 6)/2/20 = 17.5%
-    EXPECT_NE(html.find("<title>1k: 75%</title>"), std::string::npos);
-    EXPECT_NE(html.find("<title>2k: 50%</title>"), std::string::npos);
-    EXPECT_NE(html.find("<title>Err: 18%</title>"), std::string::npos);
+    // René's 300 is in that bin; Bob's 400 is not counted.
+    EXPECT_EQ(occurrences(html, "<title>250\u2013450: 1</title>"), 1);
+    EXPECT_NE(html.find("<title>1k: 100%</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>Err: 5%</title>"), std::string::npos);
+    EXPECT_NE(html.find("1 invalid result (every answer yes, every answer no, 5 or more false "
+                        "alarms, a count above 20) left out of the summaries."),
+              std::string::npos);
+
+    const std::string all = page(twoLists, true);
+    // English adjusted 1400 and 400 fall in the bins 1250-1450 and 250-450; 1k: 20/20 and
+    // 10/20, mean 75%; 2k: 50%; Err: (1 + 6)/2/20 = 17.5%
+    EXPECT_NE(all.find("<title>1250\u20131450: 1</title>"), std::string::npos);
+    EXPECT_EQ(occurrences(all, "<title>250\u2013450: 1</title>"), 2);
+    EXPECT_NE(all.find("<title>1k: 75%</title>"), std::string::npos);
+    EXPECT_NE(all.find("<title>2k: 50%</title>"), std::string::npos);
+    EXPECT_NE(all.find("<title>Err: 18%</title>"), std::string::npos);
+    EXPECT_NE(all.find("Invalid results are included in the summaries."), std::string::npos);
 }
 
 TEST(HtmlReport, SummaryMeanAndSpread) {
-    const std::string html = page(twoLists);
     // English adjusted scores 1400 and 400: mean 900, SD 707 (500 * sqrt 2)
-    EXPECT_NE(html.find("<td>Adjusted score</td><td>2</td><td>900</td><td>707</td><td>400</td>"
+    EXPECT_NE(page(twoLists, true)
+                  .find("<td>Adjusted score</td><td>2</td><td>900</td><td>707</td><td>400</td>"
                         "<td>1400</td>"),
+              std::string::npos);
+    EXPECT_NE(page(twoLists).find("<td>Adjusted score</td><td>1</td><td>1400</td><td>\u2013</td>"
+                                  "<td>1400</td><td>1400</td>"),
               std::string::npos);
 }
 
@@ -82,8 +100,25 @@ TEST(HtmlReport, CandidatesWithFlagsAndEscapedTexts) {
     EXPECT_NE(html.find("<h1>Class &lt;4B&gt;</h1>"), std::string::npos);
     EXPECT_NE(html.find(">all no</span>"), std::string::npos);
     EXPECT_NE(html.find(">false alarms \u2265 5</span>"), std::string::npos);
-    EXPECT_EQ(occurrences(html, "<tr class=\"flagged\">"), 2);
-    EXPECT_NE(html.find(">dat.txt:4</td>"), std::string::npos);
+    EXPECT_EQ(occurrences(html, "<tr class=\"invalid\">"), 2);
+    // Grouped by class, then list: English rows first, though Ren\u00E9 came second.
+    const auto english = html.find(">dat.txt \u00B7 English 5K</th>");
+    const auto french = html.find(">dat.txt \u00B7 Fran\u00E7ais 5K</th>");
+    ASSERT_NE(english, std::string::npos);
+    ASSERT_NE(french, std::string::npos);
+    EXPECT_LT(english, french);
+    EXPECT_LT(html.find(">Bob</td>"), french);
+    // Every answer no: d' of -0.60 carries its mark.
+    EXPECT_NE(html.find("-0.60\u2020</span>"), std::string::npos);
+}
+
+TEST(HtmlReport, RecomputedScoresWithAMarkWhereStoredOnesDiffer) {
+    const std::string html = page("Ann: 999: 1400: English 5K 20 10 0 0 0: 1 \r\n");
+    EXPECT_NE(html.find("<td><span class=\"differs\" title=\"stored: 999\">1500*</span></td>"
+                        "<td>1400</td>"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(html, "<tr class=\"warning\">"), 1);
+    EXPECT_NE(html.find(">stored scores differ</span>"), std::string::npos);
 }
 
 struct EscapeCase {

@@ -144,11 +144,14 @@ TEST_F(Safety, ForgedName) {
                              "5K 0 0 0 0 0: 0 \r\n");
     EXPECT_EQ(run({"--html", path("r.html"), "-o", path("t.csv"), data}), ExitCode::ok);
     const std::string html = read(path("r.html"));
-    EXPECT_NE(html.find("<h2>English 5K <span class=\"n\">2 candidates</span>"), std::string::npos);
+    // Bob and Eve wait to be checked; the result named "Al: ... Zed" answered no to all.
+    EXPECT_NE(html.find("<h3>English 5K <span class=\"n\">4 results; 3 left out of the "
+                        "summaries</span>"),
+              std::string::npos);
     EXPECT_NE(html.find("Lines to check"), std::string::npos);
     EXPECT_NE(html.find(data + ":2"), std::string::npos);
     const std::string csv = read(path("t.csv"));
-    EXPECT_NE(csv.find(",2,Bob,English 5K,20,20,20,20,20,0,"), std::string::npos);
+    EXPECT_NE(csv.find(",2,Bob,English 5K,English,20,20,20,20,20,0,"), std::string::npos);
     EXPECT_NE(csv.find(",3,Al: 5000: 5000: Klingon 5K 20 20 20 20 20: 0 Zed,"), std::string::npos);
 }
 

@@ -29,16 +29,24 @@ class ClassReport {
 public:
     // Beyond this many lists in a class or languages in all, further ones are pooled under
     // `otherLists`, so that a damaged file cannot make the groups grow without end.
-    static constexpr std::size_t maximumGroups = 64;
+    static constexpr std::size_t maximumGroups = 24;
     static constexpr std::string_view otherLists = "(other lists)";
 
-    explicit ClassReport(bool includeInvalid) : includeInvalid_(includeInvalid) {}
+    // Invalid results, and results read from a line that held several (which a person should
+    // check first), count in the summaries only when asked for.
+    explicit ClassReport(bool includeInvalid, bool includeJoined = false)
+        : includeInvalid_(includeInvalid), includeJoined_(includeJoined) {}
 
     // Whether a result with these marks counts in the summaries.
     [[nodiscard]] bool counts(const ResultMarks& marks) const {
-        return includeInvalid_ || standing(marks) != Standing::Invalid;
+        return (includeInvalid_ || standing(marks) != Standing::Invalid) &&
+               (includeJoined_ || !marks.joined);
     }
     [[nodiscard]] bool invalidIncluded() const { return includeInvalid_; }
+    [[nodiscard]] bool joinedIncluded() const { return includeJoined_; }
+    // Results left out for being invalid, and (valid ones) for coming from a joined line.
+    [[nodiscard]] long long invalidLeftOut() const { return invalidLeftOut_; }
+    [[nodiscard]] long long joinedLeftOut() const { return joinedLeftOut_; }
 
     void add(const ClassResult& result);
 
@@ -63,6 +71,9 @@ public:
 
 private:
     bool includeInvalid_;
+    bool includeJoined_;
+    long long invalidLeftOut_ = 0;
+    long long joinedLeftOut_ = 0;
     std::vector<ClassGroup> classes_;
     std::vector<LanguageGroup> languages_;
     GroupStats all_;

@@ -20,9 +20,13 @@ struct Options {
     std::optional<std::string> htmlPath;
     std::string title = "Vocabulary test results";
     int maxFalseAlarms = defaultMaxFalseAlarms;
-    int maxRows = defaultMaxRows; // rows of the HTML page's candidate table
-    bool includeJoined = false;   // results of joined lines in the summaries
-    bool force = false;           // overwrite an output that holds result lines
+    int maxRows = defaultMaxRows;        // rows of the HTML page's candidate table
+    bool includeJoined = false;          // results of joined lines in the summaries
+    bool force = false;                  // overwrite an output that holds result lines
+    bool includeInvalid = false;         // invalid results in the summaries
+    std::optional<std::string> xlsxPath; // the workbook
+    std::optional<std::string> longPath; // the long table, one row per result and band
+    std::optional<std::string> keyPath;  // names replaced by keyed pseudonyms
     std::vector<std::string> itemInputs; // item records, each given with --items
     std::optional<std::string> itemsCsvPath;
     CsvOptions csvOptions;

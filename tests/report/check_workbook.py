@@ -1,0 +1,74 @@
+"""Reads the workbook of the two-room sample back with openpyxl and checks its layout, its
+texts and that every number is stored as a number."""
+import sys
+
+import openpyxl
+
+
+def fail(message):
+    print("workbook check failed: " + message)
+    sys.exit(1)
+
+
+def main(path):
+    book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+    if book.sheetnames != ["Summary", "room12", "room14"]:
+        fail("sheets are %r" % book.sheetnames)
+
+    room12 = list(book["room12"].iter_rows(values_only=True))
+    if room12[0][:2] != ("Class", "room12/quorvel_dat.txt"):
+        fail("class heading %r" % (room12[0][:2],))
+    header = list(room12[1])
+    col = {name: i for i, name in enumerate(header) if name is not None}
+    for name in ("Line", "Name", "List", "Language", "t1", "t0", "Raw", "Adjusted",
+                 "Vocabulary low", "Vocabulary high", "I_SDT", "Delta-m", "Percent correct",
+                 "Standing", "Counted"):
+        if name not in col:
+            fail("no column " + name)
+    rows = [r for r in room12[2:] if r[0] is not None]
+    # 23 result lines, one of them holding two results; the line of notes is not a row.
+    if len(rows) != 24:
+        fail("room12 has %d rows" % len(rows))
+    first = rows[0]
+    if first[col["Name"]] != "Grace Peña" or first[col["Line"]] != 1:
+        fail("first row %r" % (first[:3],))
+    for name in ("Line", "t1", "t0", "Raw", "Adjusted", "Vocabulary low", "I_SDT",
+                 "Percent correct", "Counted"):
+        if not isinstance(first[col[name]], (int, float)) or isinstance(first[col[name]], bool):
+            fail("%s is stored as %r" % (name, type(first[col[name]])))
+    if first[col["Adjusted"]] != 2600 or first[col["Language"]] != "English":
+        fail("first row values %r" % (first,))
+    kevin = [r for r in rows if r[col["Name"]] == "Kevin Martin"]
+    if len(kevin) != 1 or kevin[0][col["Standing"]] != "invalid" or kevin[0][col["Counted"]] != 0:
+        fail("the all-yes result %r" % (kevin,))
+    if kevin[0][col["I_SDT"]] is not None:
+        fail("I_SDT of every answer yes should be empty")
+    differs = [r for r in rows if r[col["Raw"]] != r[col["Raw stored"]]]
+    if len(differs) != 1 or differs[0][col["Standing"]] != "warning":
+        fail("stored scores that differ %r" % (differs,))
+
+    summary = list(book["Summary"].iter_rows(values_only=True))
+    head = list(summary[1])
+    s = {name: i for i, name in enumerate(head) if name is not None}
+    groups = {(r[s["Group"]], r[s["Class"]] or "", r[s["List or language"]] or ""): r
+              for r in summary[2:] if r[0] is not None}
+    french = groups.get(("Language", "", "Français"))
+    if french is None:
+        fail("no pooled French row in %r" % list(groups))
+    if (french[s["Results"]], french[s["Counted"]], french[s["Left out"]]) != (24, 23, 1):
+        fail("French counts %r" % (french,))
+    english = groups[("List", "room12/quorvel_dat.txt", "English 5K")]
+    if (english[s["Results"]], english[s["Counted"]]) != (13, 12):
+        fail("English counts %r" % (english,))
+    if not isinstance(english[s["Adjusted mean"]], float) or abs(
+            english[s["Adjusted mean"]] - 2037.5) > 1e-9:
+        fail("English mean %r" % (english[s["Adjusted mean"]],))
+    if not isinstance(english[s["Alpha"]], float):
+        fail("alpha of 12 valid results should be given")
+    if groups[("All", "", "")][s["Results"]] != 44:
+        fail("all results")
+    print("workbook ok")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

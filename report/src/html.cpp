@@ -71,12 +71,13 @@ svg .err { fill: var(--err); }
 std::string legend() {
     return "<section class=\"legend\"><h2>How the scores are computed</h2><pre>" +
            escapeHtml(formulas) +
-           "</pre><p>Flags. Invalid, left out of the summaries unless asked for: all answers "
-           "yes; all answers no; false alarms at or above the threshold; a count above 20 (no "
-           "indices then). Warnings, counted: stored scores that differ from the counts (the "
-           "table shows the recomputed score with *, the stored one on pointing at it); a line "
-           "that held more than one result. &#8224; marks the d&#8242; of answers all alike."
-           "</p></section>";
+           "</pre><p>Flags. Invalid, left out of the summaries unless --include-invalid is "
+           "given: all answers yes; all answers no; false alarms at or above the threshold; a "
+           "count above 20 (no indices then). Warnings: stored scores that differ from the "
+           "counts (counted; the table shows the recomputed score with *, the stored one on "
+           "pointing at it); a line that held more than one result (left out of the summaries "
+           "until checked, unless --include-joined is given). &#8224; marks the d&#8242; of "
+           "answers all alike.""</p></section>";
 }
 
 } // namespace

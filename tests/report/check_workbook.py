@@ -55,7 +55,8 @@ def main(path):
     french = groups.get(("Language", "", "Français"))
     if french is None:
         fail("no pooled French row in %r" % list(groups))
-    if (french[s["Results"]], french[s["Counted"]], french[s["Left out"]]) != (24, 23, 1):
+    # Left out: one invalid result, and the two results of a joined line, until checked.
+    if (french[s["Results"]], french[s["Counted"]], french[s["Left out"]]) != (24, 21, 3):
         fail("French counts %r" % (french,))
     english = groups[("List", "room12/quorvel_dat.txt", "English 5K")]
     if (english[s["Results"]], english[s["Counted"]]) != (13, 12):

@@ -77,7 +77,8 @@ std::string legend() {
            "counts (counted; the table shows the recomputed score with *, the stored one on "
            "pointing at it); a line that held more than one result (left out of the summaries "
            "until checked, unless --include-joined is given). &#8224; marks the d&#8242; of "
-           "answers all alike.""</p></section>";
+           "answers all alike."
+           "</p></section>";
 }
 
 } // namespace
@@ -151,7 +152,14 @@ void HtmlReport::add(const Record& record) {
 }
 
 void HtmlReport::note(const Diagnostic& diagnostic) {
-    SkippedLine line{diagnostic.file, diagnostic.line, diagnostic.message, diagnostic.excerpt};
+    // The message ends with the line quoted; the page shows the reason and the excerpt apart,
+    // and leaves the excerpt out when names must not appear.
+    std::string reason = diagnostic.message;
+    if (const auto quote = reason.rfind(": \"");
+        quote != std::string::npos && reason.ends_with('"')) {
+        reason.erase(quote);
+    }
+    SkippedLine line{diagnostic.file, diagnostic.line, reason, diagnostic.excerpt};
     if (diagnostic.kind == Diagnostic::Kind::Skipped) {
         page_.skipped(std::move(line));
     } else if (diagnostic.kind == Diagnostic::Kind::Joined) {

@@ -242,21 +242,23 @@ constexpr std::string_view classFile = "Ana Lima: 1500: 1400: English 5K 20 10 0
                                        "Bo: 5000: 0: English 5K 20 20 20 20 20: 20 \r\n";
 
 TEST_F(Program, PseudonymsReplaceEveryNameInEveryOutput) {
-    const std::string data = write("dat.txt", classFile);
+    const std::string data = write("dat.txt", std::string(classFile) + "Cy Ng wrote this note\r\n");
     const std::string key = write("secret.key", "a key of at least sixteen bytes\n");
+    // The note is skipped (exit status 1); its text must not reach the page either.
     ASSERT_EQ(run({"--pseudonymise", key, "--html", (dir_ / "r.html").string(), "--long",
                    (dir_ / "l.csv").string(), "--output", (dir_ / "t.csv").string(), data}),
-              ExitCode::ok);
+              ExitCode::inputProblem);
     const std::string pseudonym =
         "P-" + hmacSha256Hex("a key of at least sixteen bytes", "Ana Lima").substr(0, 12);
     for (const char* output : {"r.html", "l.csv", "t.csv"}) {
         const std::string text = read(dir_ / output);
         EXPECT_EQ(text.find("Ana"), std::string::npos) << output;
         EXPECT_EQ(text.find("Bo,"), std::string::npos) << output;
+        EXPECT_EQ(text.find("Cy Ng"), std::string::npos) << output;
         EXPECT_NE(text.find(pseudonym), std::string::npos) << output;
     }
     // The same key gives the same pseudonyms in another run.
-    ASSERT_EQ(run({"--pseudonymise", key, data}), ExitCode::ok);
+    ASSERT_EQ(run({"--pseudonymise", key, data}), ExitCode::inputProblem);
     EXPECT_NE(out_.str().find("," + pseudonym + ",English 5K,"), std::string::npos);
     EXPECT_EQ(err_.str().find("sixteen"), std::string::npos);
 }

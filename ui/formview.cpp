@@ -81,6 +81,11 @@ void FormView::setText(quorvel::Caption control, const std::string& text) {
         break;
     case quorvel::Caption::adjscore:
         c_.adjscore->setText(fromCp1252(text));
+        // The adjusted score is the last thing a finished test shows. Paint the window now,
+        // so that a slow data file medium keeps nothing from the candidate.
+        if (c_.Panel2->isHidden()) {
+            c_.Panel1->window()->repaint();
+        }
         break;
     }
 }
@@ -111,10 +116,6 @@ void FormView::startTimer() {
     if (!timer_.start(timer1Interval, onTick_)) {
         throw quorvel::Error("Not enough timers available");
     }
-}
-
-void FormView::showNow() {
-    c_.Panel1->window()->repaint();
 }
 
 } // namespace quorvel::ui

@@ -27,7 +27,6 @@ public:
     [[nodiscard]] int codeValue() const override;
     [[nodiscard]] std::string idText() const override;
     void startTimer() override;
-    void showNow() override;
 
 private:
     const Controls& c_;

@@ -175,7 +175,6 @@ void TestRun::finish() {
     state_.id = view_.idText();
     state_.savedata =
         resultLine(state_.id, state_.rawscore, state_.adjscore, state_.Header, state_.lvText);
-    view_.showNow();
     savedata();
 }
 

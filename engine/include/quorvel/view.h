@@ -34,11 +34,6 @@ public:
 
     // Switches on Timer1; raises Error("Not enough timers available") when it cannot.
     virtual void startTimer() = 0;
-
-    // Puts what the requests so far have changed on the screen now, before slow work: `finish`
-    // asks for it before the data file is touched, so that a slow medium keeps nothing from the
-    // candidate.
-    virtual void showNow() {}
 };
 
 } // namespace quorvel

@@ -62,15 +62,8 @@ std::string itemField(std::string_view bytes) {
         const char32_t ch = cp1252ToUnicode(static_cast<unsigned char>(c));
         if (ch == U'\t' || ch == U'\r' || ch == U'\n') {
             out += ' ';
-        } else if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
+            appendUtf8(out, ch);
         }
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace quorvel {
 
@@ -33,6 +34,20 @@ inline constexpr std::array<char32_t, 32> cp1252High{
         }
     }
     return std::nullopt;
+}
+
+// Appends the UTF-8 form of a character of the code page (all lie below U+10000).
+inline void appendUtf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
 }
 
 } // namespace quorvel

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs Quorvel into a temporary prefix and checks what a desktop expects of it: the menu
 # entry and the metainfo validate, the launcher opens the program in the user's working
-# folder with the word files there, and the Debian package installs and removes cleanly.
-#   check_install.sh BUILD_DIR SOURCE_DIR
+# folder with the word files there, and the packages hold what they should. With --system it
+# also installs the Debian package on this machine and removes it again (root only).
+#   check_install.sh BUILD_DIR SOURCE_DIR [--system]
 set -euo pipefail
 build=$1
 source=$2
+system=${3:-}
 tmp=$(mktemp -d)
 program_pid=
 cleanup() {
@@ -17,6 +19,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
 app=org.murnvale.Quorvel
+# The word files, as the catalogue table names them (third column, under a header line).
+mapfile -t word_files < <(tail -n +2 "$source/engine/catalogue.tsv" | cut -f3 | grep -v '^$')
+[ ${#word_files[@]} -gt 0 ] || fail "no word files in the catalogue table"
 
 # Starts a launcher with an empty home, offscreen, and checks the folder it runs the program in.
 check_launcher() {
@@ -35,9 +40,8 @@ check_launcher() {
         fail "the launcher did not start the program"
     sleep 1
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended by itself"
-    for f in english5k.txt french5k.txt french5Kv.txt spanish5K.txt spanish5Kv.txt \
-             port5k.txt port5kv.txt svensk5k.txt; do
-        [ -r "$work/quorvel_res/$f" ] || fail "word file $f not found from $work"
+    for f in "${word_files[@]}"; do
+        [ -r "$work/$f" ] || fail "word file $f not found from $work"
     done
     [ ! -e "$work/quorvel_dat.txt" ] || fail "the launcher must not create the data file"
     kill "$program_pid"
@@ -77,8 +81,8 @@ step "the Debian package's contents and dependencies"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$tmp/contents"
 cat "$tmp/contents"
 for f in /usr/bin/quorvel /usr/bin/quorvel-launcher /usr/share/applications/$app.desktop \
-         /usr/share/metainfo/$app.metainfo.xml /usr/share/quorvel/quorvel_res/svensk5k.txt \
-         /usr/share/icons/hicolor/256x256/apps/$app.png; do
+         /usr/share/metainfo/$app.metainfo.xml /usr/share/icons/hicolor/256x256/apps/$app.png \
+         "${word_files[@]/#//usr/share/quorvel/}"; do
     grep -qx "$f" "$tmp/contents" || fail "$f missing from the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -86,6 +90,11 @@ echo "Depends: $depends"
 for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation fonts-noto-core fonts-dejavu-core zenity; do
     grep -q "\b$d\b" <<<"$depends" || fail "the package does not depend on $d"
 done
+
+if [ "$system" != --system ]; then
+    echo "packaging: all checks passed (the package was not installed on this machine)"
+    exit 0
+fi
 
 step "install and remove the package"
 [ "$(id -u)" -eq 0 ] || fail "installing the package needs root"

@@ -1,34 +1,14 @@
 #pragma once
 
+#include "quorvel/catalogue.h"
 #include "quorvel/linestore.h"
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace quorvel {
-
-struct CatalogueEntry {
-    std::string_view shownName; // Windows-1252 bytes; also the list name of the result line
-    std::string_view path;      // relative to the working directory, '/' separated
-};
-
-inline constexpr std::array<CatalogueEntry, 8> catalogue{{
-    {"English 5K", "quorvel_res/english5k.txt"},
-    {"Fran\xE7"
-     "ais 5K",
-     "quorvel_res/french5k.txt"},
-    {"Fran\xE7"
-     "ais 5Kv",
-     "quorvel_res/french5Kv.txt"},
-    {"Castellano 5K", "quorvel_res/spanish5K.txt"},
-    {"Castellano 5Kv", "quorvel_res/spanish5Kv.txt"},
-    {"Portugues 5K", "quorvel_res/port5k.txt"},
-    {"Portugues 5Kv", "quorvel_res/port5kv.txt"},
-    {"Svensk 5k", "quorvel_res/svensk5k.txt"},
-}};
 
 // A catalogue entry; throws Error for an index outside the catalogue.
 [[nodiscard]] const CatalogueEntry& catalogueEntry(int index);

@@ -2,12 +2,14 @@
 #include "Uquorvel.h"
 #include "application.h"
 #include "errorbox.h"
+#include "quorvel/version.h"
 #include "ticker.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
     quorvel::ui::prepareApplication();
     const quorvel::SystemClock clock;
     quorvel::ui::QtTicker timer;

@@ -54,9 +54,41 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/quorvel bin/quorvel-launcher share/applications/$app.desktop \
          share/metainfo/$app.metainfo.xml share/icons/hicolor/scalable/apps/$app.svg \
-         share/icons/hicolor/48x48/apps/$app.png share/quorvel/quorvel_res/english5k.txt; do
+         share/icons/hicolor/48x48/apps/$app.png share/quorvel/quorvel_res/english5k.txt \
+         share/doc/quorvel/copyright; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
+
+step "the copyright file is machine-readable and names every licence it uses"
+copyright=$prefix/share/doc/quorvel/copyright
+head -n 1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file does not start with the Format line"
+while read -r licence; do
+    grep -qx "License: $licence" "$copyright" || fail "no paragraph with the text of $licence"
+done < <(awk '/^Files:/ { files = 1 } /^$/ { files = 0 } files && /^License:/ { print $2 }' \
+             "$copyright" | sort -u)
+grep -q 'project_license>GPL-3.0-or-later AND CC-BY-SA-4.0<' "$prefix/share/metainfo/$app.metainfo.xml" ||
+    fail "the metainfo does not name both licences"
+
+step "the window names its menu entry"
+# Under X11 the desktop matches a window to its entry by the entry's StartupWMClass, the class
+# in the window's WM_CLASS. (Under Wayland it is the desktop file name the program sets, which
+# Qt passes on as the application id; X11 shows nothing of it.)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$app.desktop")
+[ -n "$wm_class" ] || fail "the menu entry has no StartupWMClass"
+properties=$(HOME=$tmp/home-x11 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$1" & pid=$!
+    for _ in $(seq 1 100); do
+        window=$(xwininfo -root -tree 2>/dev/null | awk "/\"Quorvel v / { print \$1; exit }")
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] && xprop -id "$window" WM_CLASS
+    kill $pid; wait $pid 2>/dev/null || true' _ "$prefix/bin/quorvel-launcher")
+echo "$properties"
+grep -q "^WM_CLASS(STRING) = \".*\", \"$wm_class\"$" <<<"$properties" ||
+    fail "the window's WM_CLASS is not the entry's StartupWMClass $wm_class"
 
 step "validate the menu entry and the metainfo"
 desktop-file-validate "$prefix/share/applications/$app.desktop"
@@ -67,10 +99,17 @@ check_launcher "$prefix/bin/quorvel-launcher" "$tmp/home"
 step "again, now that the folder exists"
 check_launcher "$prefix/bin/quorvel-launcher" "$tmp/home"
 
-step "build the packages"
+step "build the packages, under the names the README gives"
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >/dev/null
-deb=$(ls "$tmp"/pkg/*.deb)
-tgz=$(ls "$tmp"/pkg/*.tar.gz)
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb=$tmp/pkg/quorvel_${version}_$(dpkg --print-architecture).deb
+tgz=$tmp/pkg/quorvel-${version}-linux-$(uname -m).tar.gz
+ls "$tmp/pkg"
+[ -f "$deb" ] || fail "no package $(basename "$deb")"
+[ -f "$tgz" ] || fail "no archive $(basename "$tgz")"
+for name in "$(basename "$deb")" "$(basename "$tgz")"; do
+    grep -qF "$name" "$source/README.md" || fail "the README does not name $name"
+done
 
 step "the portable archive runs when unpacked"
 mkdir "$tmp/unpacked"
@@ -82,12 +121,13 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$tmp/contents"
 cat "$tmp/contents"
 for f in /usr/bin/quorvel /usr/bin/quorvel-launcher /usr/share/applications/$app.desktop \
          /usr/share/metainfo/$app.metainfo.xml /usr/share/icons/hicolor/256x256/apps/$app.png \
-         "${word_files[@]/#//usr/share/quorvel/}"; do
+         /usr/share/doc/quorvel/copyright "${word_files[@]/#//usr/share/quorvel/}"; do
     grep -qx "$f" "$tmp/contents" || fail "$f missing from the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation fonts-noto-core fonts-dejavu-core zenity; do
+for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liberation \
+         fonts-noto-core fonts-dejavu-core zenity; do
     grep -q "\b$d\b" <<<"$depends" || fail "the package does not depend on $d"
 done
 

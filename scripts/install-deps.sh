@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Quorvel needs, and only those that are missing.
-#   scripts/install-deps.sh run    what building and running the program needs
-#   scripts/install-deps.sh test   that, plus what every test needs
-# The package names live in scripts/deps/run-*.txt and scripts/deps/test-*.txt,
-# one a line; '#' starts a comment.
+#   scripts/install-deps.sh run       what building and running the program needs
+#   scripts/install-deps.sh package   that, plus what making the packages needs
+#   scripts/install-deps.sh test      all that, plus what every test needs
+# The package names live in scripts/deps/run-*.txt, package.txt and test-*.txt, one or more
+# a line; '#' starts a comment.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 what=${1:-run}
 
 lists=("$here"/deps/run-*.txt)
-if [ "$what" = test ]; then
-    lists+=("$here"/deps/test-*.txt)
-fi
+case $what in
+    run) ;;
+    package) lists+=("$here"/deps/package.txt) ;;
+    test) lists+=("$here"/deps/package.txt "$here"/deps/test-*.txt) ;;
+    *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+esac
 
 mapfile -t wanted < <(cat "${lists[@]}" 2>/dev/null | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
-#   1. the normal build and its whole test suite;
-#   2. the word-file fuzzer, built with clang, for a minute on its seeds;
-#   3. everything again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   1. the normal build and its whole test suite; as root (CI) this includes installing the
+#      Debian package on this machine and removing it again;
+#   2. the packages, made as scripts/package.sh makes them for a user;
+#   3. the word-file fuzzer, built with clang, for a minute on its seeds;
+#   4. everything again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # QUORVEL_QUICK=1 runs the first stage only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,13 +15,24 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "build and test"
 build=${QUORVEL_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Installing the package on the machine needs root; CI runs as root and must not lose it.
+system_install=OFF
+if [ "$(id -u)" -eq 0 ] || [ "${CI:-}" = true ]; then
+    system_install=ON
+else
+    echo "not root: the Debian package is checked but not installed on this machine"
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUORVEL_BUILD_TESTS=ON -DQUORVEL_TEST_SYSTEM_INSTALL=$system_install
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 600
 
 if [ "${QUORVEL_QUICK:-0}" = 1 ]; then
     exit 0
 fi
+
+stage "make the packages"
+"$root/scripts/package.sh"
 
 stage "fuzz the word-file reader for a minute"
 fuzz=$root/build-fuzz
@@ -36,7 +49,8 @@ echo "fuzzing: no crash"
 
 stage "build and test with sanitizers"
 asan=$root/build-asan
-cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON \
+    -DQUORVEL_BUILD_TESTS=ON
 cmake --build "$asan" --parallel "$jobs"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \

@@ -1,4 +1,5 @@
 #include "quorvel/linestore.h"
+#include "quorvel/testing/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,6 @@ struct LineCase {
     std::string text;
     Lines lines;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class LineEnds : public ::testing::TestWithParam<LineCase> {};
 
@@ -38,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "ais\x80\r\n",
                                {"fran\xE7"
                                 "ais\x80"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    quorvel::testing::caseLabel);
 
 // Past the end reads empty and takes no write, so a swap across the end empties the real entry.
 TEST(LineStore, PastTheEnd) {

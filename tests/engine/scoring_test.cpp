@@ -1,4 +1,5 @@
 #include "quorvel/scoring.h"
+#include "quorvel/testing/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@ struct ScoreCase {
     int adjusted;
 };
 
-void PrintTo(const ScoreCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class Scoring : public ::testing::TestWithParam<ScoreCase> {};
 
 // Raw sums the clamped bands 1-5; adjusted subtracts c0 from each band, unclamped.
@@ -46,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"all_no", {0, 0, 0, 0, 0, 0}, 0, 0},
                       ScoreCase{"all_yes", {20, 20, 20, 20, 20, 20}, 100, 0},
                       ScoreCase{"above_20_clamps_raw_only", {2, 25, 20, 0, 0, 0}, 40, 41}),
-    [](const auto& info) { return std::string(info.param.label); });
+    quorvel::testing::caseLabel);
 
 TEST(Scoring, AdjustLeavesLevelZero) {
     EXPECT_EQ(adjustCounts({1, 4, 3, 2, 1, 0}), (Counts{1, 3, 2, 1, 0, 0}));

@@ -1,4 +1,5 @@
 #include "quorvel/error.h"
+#include "quorvel/testing/cases.h"
 #include "quorvel/testing/fake_clock.h"
 #include "quorvel/testing/fake_view.h"
 #include "quorvel/testing/steps.h"
@@ -113,10 +114,6 @@ struct MarkCase {
     std::string error; // empty: the answer counts nothing and moves on
 };
 
-void PrintTo(const MarkCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class LevelMarks : public TestRunTest, public ::testing::WithParamInterface<MarkCase> {};
 
 // A mark that is no number stops YES without counting or moving on; NO still moves on.
@@ -151,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"sign", "-1             ", "'-' is not a valid integer value"},
                       MarkCase{"six", "6word          ", ""},
                       MarkCase{"nine", "9word          ", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    quorvel::testing::caseLabel);
 
 // A failed start leaves Set-up and the store untouched; another list then starts normally.
 TEST_F(TestRunTest, FailedStartThenRetry) {
@@ -235,10 +232,6 @@ struct FinishFailure {
     bool scoresShown; // whether finish got as far as the scores before the failure
 };
 
-void PrintTo(const FinishFailure& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class FinishFailures : public TestRunTest, public ::testing::WithParamInterface<FinishFailure> {};
 
 // Without a timer finish stops at once: no scores, panel still up, nothing saved. A failing
@@ -271,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                         dir / "quorvel_dat.txt");
                                     },
                                     "I/O error 28", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    quorvel::testing::caseLabel);
 
 // The set is shown from store entry 5 down to 0 after six swaps with draws of range 6.
 TEST_F(TestRunTest, SetOrderFollowsTheRandomSource) {

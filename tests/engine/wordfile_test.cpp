@@ -1,4 +1,5 @@
 #include "quorvel/error.h"
+#include "quorvel/testing/cases.h"
 #include "quorvel/testing/steps.h"
 #include "quorvel/testing/temp_dir.h"
 #include "quorvel/testing/word_files.h"
@@ -18,10 +19,6 @@ struct ItemCase {
     std::string item;
     SplitItem expected;
 };
-
-void PrintTo(const ItemCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class Split : public ::testing::TestWithParam<ItemCase> {};
 
@@ -43,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"no_blank", "4harbourharbour", {"4", ""}},
                       ItemCase{"short_item", "5ox", {"5", ""}},
                       ItemCase{"mark_only", "1", {"1", ""}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    quorvel::testing::caseLabel);
 
 TEST(Catalogue, NamesAndExactFileCase) {
     ASSERT_EQ(catalogue.size(), 8u);

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tables of cases for parameterised tests: a case that has a `label` is printed by it, and
+// `caseLabel` names each instance after it
+//   INSTANTIATE_TEST_SUITE_P(Items, Split, ::testing::Values(...), quorvel::testing::caseLabel);
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+template <typename Case>
+requires requires(const Case& c) {
+    std::string_view(c.label);
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.label;
+}
+
+namespace quorvel::testing {
+
+inline constexpr auto caseLabel = [](const auto& info) { return std::string(info.param.label); };
+
+} // namespace quorvel::testing

@@ -203,7 +203,7 @@ public:
         }
         if (!options_.itemInputs.empty()) {
             auto items = runItems(options_.itemInputs, options_.itemsCsvPath, options_.csvOptions,
-                                  results_, in, out_, err_);
+                                  results_, in, out_, err_, pseudonymiser_);
             problem_ = problem_ || items.problem;
             if (html_) {
                 html_->setItemSections(std::move(items.htmlSections));

@@ -4,6 +4,7 @@
 #include "quorvel/report/format.h"
 #include "quorvel/report/html.h"
 #include "quorvel/report/items.h"
+#include "quorvel/report/pseudonym.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,7 +77,7 @@ std::string itemsCsv(const ItemAnalysis& analysis, const CsvOptions& options) {
     return out;
 }
 
-std::string itemsHtml(const ItemAnalysis& analysis) {
+std::string itemsHtml(const ItemAnalysis& analysis, const Pseudonymiser* pseudonymiser) {
     std::string html;
     for (const auto& list : analysis.lists) {
         html += "<section class=\"items\"><h2>Items: " + escapeHtml(list.list) +
@@ -163,7 +164,9 @@ std::string itemsHtml(const ItemAnalysis& analysis) {
                 if (check.outcome != ScoreCheck::Outcome::differs) {
                     continue;
                 }
-                html += "<tr class=\"flagged\"><td class=\"text\">" + escapeHtml(check.test->name) +
+                const std::string& name = check.test->name;
+                html += "<tr class=\"flagged\"><td class=\"text\">" +
+                        escapeHtml(pseudonymiser ? (*pseudonymiser)(name) : name) +
                         "</td><td class=\"text\">" + escapeHtml(check.test->list) +
                         "</td><td class=\"text nowrap\">" + escapeHtml(check.test->finishedUtc) +
                         "</td><td class=\"text\">" + escapeHtml(check.detail) +
@@ -180,7 +183,7 @@ std::string itemsHtml(const ItemAnalysis& analysis) {
 ItemOutputs runItems(const std::vector<std::string>& inputs,
                      const std::optional<std::string>& csvPath, const CsvOptions& csvOptions,
                      std::span<const Record> results, std::istream& in, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, const Pseudonymiser* pseudonymiser) {
     constexpr std::string_view program = "quorvel-report";
     ItemOutputs outputs;
     std::vector<ItemTest> tests;
@@ -242,7 +245,7 @@ ItemOutputs runItems(const std::vector<std::string>& inputs,
             }
         }
     }
-    outputs.htmlSections = itemsHtml(analysis);
+    outputs.htmlSections = itemsHtml(analysis, pseudonymiser);
     return outputs;
 }
 

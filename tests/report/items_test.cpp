@@ -313,6 +313,16 @@ TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
     EXPECT_NE(page.find("Items: English 5K"), std::string::npos);
     EXPECT_NE(page.find("2 of 3 tests agree"), std::string::npos);
 
+    EXPECT_NE(page.find(">Candidate 2<"), std::string::npos);
+
+    // Research pages name nobody, the disagreeing test included.
+    const auto key = write("key", "a key long enough for the hash");
+    EXPECT_EQ(run({"--items", items, "--pseudonymise", key, "--html", (dir / "named.html").string(),
+                   data},
+                  in, out, err),
+              ExitCode::ok);
+    EXPECT_EQ(read("named.html").find("Candidate"), std::string::npos);
+
     // Item records alone give their table on standard output.
     std::ostringstream alone;
     EXPECT_EQ(run({"--items", items}, in, alone, err), ExitCode::ok);

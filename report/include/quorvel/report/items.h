@@ -17,6 +17,8 @@
 
 namespace quorvel::report {
 
+class Pseudonymiser;
+
 inline constexpr int itemsPerTest = 120;
 
 // One answered item.
@@ -139,8 +141,9 @@ struct Reliability {
 
 // The page's section on the items: per list the reliability, response times, the pseudowords
 // most often taken for words and every item; then the tests whose record disagrees with their
-// result line.
-[[nodiscard]] std::string itemsHtml(const ItemAnalysis& analysis);
+// result line, named by their pseudonyms when `pseudonymiser` is given.
+[[nodiscard]] std::string itemsHtml(const ItemAnalysis& analysis,
+                                    const Pseudonymiser* pseudonymiser = nullptr);
 
 // The command line's part: reads the item records named ("-" standard input), reports what
 // was skipped and the tests that disagree with their result line on `err`, writes the
@@ -153,6 +156,7 @@ struct ItemOutputs {
 [[nodiscard]] ItemOutputs runItems(const std::vector<std::string>& inputs,
                                    const std::optional<std::string>& csvPath,
                                    const CsvOptions& csvOptions, std::span<const Record> results,
-                                   std::istream& in, std::ostream& out, std::ostream& err);
+                                   std::istream& in, std::ostream& out, std::ostream& err,
+                                   const Pseudonymiser* pseudonymiser = nullptr);
 
 } // namespace quorvel::report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's cost for one whole test, against the cost of just reading the word file.
 #include "quorvel/testing/fake_view.h"
 #include "quorvel/testing/steps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon the candidate sees the scores after the last answer when the data file lies on a
 // slow medium. The real window takes a whole test on the English list with an empty data file;
 // in the slow rounds every synchronisation of the data file takes QUORVEL_BENCH_SYNC_MS

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Time and peak memory of quorvel-report against `cat` of the same file.
 
 For each size (1,000, 100,000 and 1,000,000 result lines by default) a data file is generated

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up time and peak memory of the real window against an empty window of the same size.
 
 Runs `startup_bench` and `startup_bench empty` alternately, ROUNDS times each, and reports the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real window exactly as the program does and quits as soon as it is first
 // painted; `startup_bench empty` does the same with an empty widget of the same size, the
 // baseline that start-up is measured against.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file of the engine includes a Qt header.
 file(GLOB_RECURSE files ${DIR}/include/*.h ${DIR}/src/*.h ${DIR}/src/*.cpp)
 foreach(f ${files})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes as a word file through a whole test: loading, the start shuffle,
 // every set, the split of every item and 120 answers. The view raises std::out_of_range, and
 // so ends the run as a crash, for a gauge request outside lv0 to lv5 or 0 to 20.

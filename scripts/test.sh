@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test:
 #   1. the normal build and its whole test suite; as root (CI) this includes installing the
 #      Debian package on this machine and removing it again;

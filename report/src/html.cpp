@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/report/html.h"
 
 #include "quorvel/report/class_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/testing/fake_clock.h"
 #include "quorvel/testing/fake_view.h"
 #include "quorvel/testing/steps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/error.h"
 #include "quorvel/testing/cases.h"
 #include "quorvel/testing/fake_clock.h"

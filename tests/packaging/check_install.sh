@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Quorvel into a temporary prefix and checks what a desktop expects of it: the menu
 # entry and the metainfo validate, the launcher opens the program in the user's working
 # folder with the word files there, and the packages hold what they should. With --system it

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The launcher in a throw-away installation whose program only notes where it was started:
 # the working folder, the word-list link it makes or leaves alone, a missing HOME, and
 # failures shown in a dialog.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the workbook of the two-room sample back with openpyxl and checks its layout, its
 texts and that every number is stored as a number."""
 import sys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/report/class_html.h"
 #include "quorvel/report/class_report.h"
 #include "quorvel/report/workbook_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the test program writes, the report reads back: result lines built by the engine's own
 // scoring are parsed, and their stored scores agree with the report's recomputation.
 #include "quorvel/report/records.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/report/long_csv.h"
 #include "quorvel/report/pseudonym.h"
 #include "quorvel/report/xlsx.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Opens the CSV table in LibreOffice Calc (headless, character set left to Calc) and checks that
 # the byte order mark is taken as UTF-8 and not as text, accents and quoted fields come through,
 # and numbers are numbers.

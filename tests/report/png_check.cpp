@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks a screenshot: report_png_check FILE [--size WxH] [--max-dominant FRACTION]
 //                                          [--expect RRGGBB:MINIMUM_PIXELS]...
 // Reads an 8-bit, non-interlaced RGB or RGBA PNG and fails (exit 1) when it is unreadable, has

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the HTML report of DATA, has headless Chromium take a 1200 x 1600 screenshot of it,
 # and checks the picture. Fails when the browser is missing, the page does not render, or the
 # charts are not drawn.

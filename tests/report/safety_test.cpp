@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report program never harms a data file and never chokes on one: each test here is a
 // way a teacher's slip or a hostile name once cost data.
 #include "quorvel/report/cli.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the workbook of the two-room sample (room12/ and room14/ under DATA, named relative to
 # it) and reads it back with openpyxl.
 foreach(var REPORT PYTHON DATA WORK SCRIPT)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Real items: which lemmas may be headwords, and how each band's headwords
 are spread over its ranks and dealt to the versions of a language."""
 

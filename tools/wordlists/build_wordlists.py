@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the eight word files of quorvel_res/ and their provenance tables.
 
 Real items (levels 1-5) are dictionary headwords taken from a lemma frequency

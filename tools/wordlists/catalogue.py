@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The eight word files, their languages and the dictionaries that judge them.
 
 The list names and file names come from engine/catalogue.tsv, the one table

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the shipped word files.
 
     check_wordlists.py DIR [FILE ...] [--freq-dir DIR]

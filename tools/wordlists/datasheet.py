@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the datasheet section of quorvel_res/README.md from the word files.
 
     datasheet.py RES_DIR

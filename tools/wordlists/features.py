@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a test-wise candidate can see in an item without knowing the word:
 its length, its accents, its letter sequences and its ending, judged against
 the language's vocabulary. Shared by the builder, which matches its control

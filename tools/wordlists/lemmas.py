@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """From word-form counts to a ranking of lemmas: each form is analysed by the
 language's apertium analyser and its count given to its lemmas."""
 

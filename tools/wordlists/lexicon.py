@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Dictionaries and analysers: hunspell, the apertium analysers (lt-proc) and
 Debian's word lists. Shared by the builder and the checker.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the checker measures beyond the format: how well models tell the
 control items from the real items, what a candidate who knows no word would
 score, whether a control item is a word of its language or a neighbour or a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writing a word file, its provenance table and the record of the inputs."""
 
 import os

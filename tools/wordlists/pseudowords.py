@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Control items (level 0): pseudowords made from real headwords that are in
 no file, kept only when they are no word of the language or its neighbours
 and no near-miss of a common word, then chosen to match the file's real items

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Lists the items of the word files that real use says should be replaced.
 
     review_items.py [--min-answers N] [--max-false-alarms SHARE] FILE [FILE ...]

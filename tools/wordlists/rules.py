@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The rules that keep a word out of a file: edit-distance neighbourhoods,
 look-alikes, held words, and the rules on real items (diminutives, borrowed
 counts, loans)."""

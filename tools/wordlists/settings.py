@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every language setting and every threshold of the builder and the checker.
 
 The builder's rules and the checker's bars live here and nowhere else, so a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The builder's inputs: subtitle frequency lists, the npm data packages, the
 hand blocklist, and a record of every input with its checksum or version."""
 

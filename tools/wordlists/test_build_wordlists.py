@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tests of the builder's own rules that need neither apertium nor hunspell:
 sharing ambiguous forms between lemmas, the edit neighbourhoods, consonant
 skeletons, diminutives and borrowed counts, spreading and dealing a band's

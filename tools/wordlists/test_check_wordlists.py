@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tests of check_wordlists.py: each broken copy of a shipped word file must
 fail with the fault named, and the unbroken copy must pass. The format cases
 run the format and dictionary checks only; the measure cases run them all.

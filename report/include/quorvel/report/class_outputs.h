@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The exports of the class view fed as results stream by: the workbook, with the summaries it

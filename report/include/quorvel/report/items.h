@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Item records (quorvel_items.tsv): every answer of every finished test, and the analysis of

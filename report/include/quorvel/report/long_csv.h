@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tidy ("long") table for statistics programs: one row per result and band, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Scores of the yes/no literature that sit beside the basic indices, the margin of error of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Names replaced by keyed hashes, so that research data can leave the school without them. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The workbook export: a sheet of summaries first, then one sheet per class with a row per

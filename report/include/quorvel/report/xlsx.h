@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A spreadsheet workbook (.xlsx) written row by row: numbers are stored as numbers and texts as

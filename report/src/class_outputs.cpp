@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/report/class_outputs.h"
 
+#include "quorvel/report/html.h"
 #include "quorvel/report/long_csv.h"
 
 #include <cerrno>
@@ -21,17 +22,6 @@ std::string localTime(std::time_t t, bool zone) {
     const char* format = zone ? "%Y-%m-%d %H:%M %Z" : "%Y-%m-%d %H:%M";
     const std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
     return std::string(buffer, n);
-}
-
-ResultMarks marksOf(const Flags& flags) {
-    ResultMarks marks;
-    marks.allYes = flags.allYes;
-    marks.allNo = flags.allNo;
-    marks.manyFalseAlarms = flags.manyFalseAlarms;
-    marks.countOutOfRange = flags.countOutOfRange;
-    marks.joined = flags.joined;
-    marks.scoresDiffer = flags.scoresDiffer;
-    return marks;
 }
 
 } // namespace
@@ -73,15 +63,7 @@ std::optional<std::string> ClassOutputs::start() {
 }
 
 void ClassOutputs::add(const Record& record) {
-    ClassResult r;
-    r.classLabel = record.file;
-    r.line = static_cast<int>(record.line);
-    r.name = record.result.name;
-    r.list = record.result.listName;
-    r.counts = record.result.counts;
-    r.storedRaw = record.result.storedRaw;
-    r.storedAdjusted = record.result.storedAdjusted;
-    r.marks = marksOf(record.flags);
+    const ClassResult r = classResultOf(record);
     const bool counted = report_.counts(r.marks);
     report_.add(r);
     if (workbook_) {

@@ -132,13 +132,7 @@ ResultMarks marksOf(const Flags& flags) {
     return marks;
 }
 
-HtmlReport::HtmlReport(HtmlOptions options)
-    : options_(std::move(options)), report_(options_.includeInvalid, options_.summarizeJoined),
-      page_(static_cast<std::size_t>(std::max(options_.maxRows, 0))) {
-    skippedLines_ = options_.skippedLines;
-}
-
-void HtmlReport::add(const Record& record) {
+ClassResult classResultOf(const Record& record) {
     ClassResult r;
     r.classLabel = record.file;
     r.line = static_cast<int>(record.line);
@@ -148,6 +142,17 @@ void HtmlReport::add(const Record& record) {
     r.storedRaw = record.result.storedRaw;
     r.storedAdjusted = record.result.storedAdjusted;
     r.marks = marksOf(record.flags);
+    return r;
+}
+
+HtmlReport::HtmlReport(HtmlOptions options)
+    : options_(std::move(options)), report_(options_.includeInvalid, options_.summarizeJoined),
+      page_(static_cast<std::size_t>(std::max(options_.maxRows, 0))) {
+    skippedLines_ = options_.skippedLines;
+}
+
+void HtmlReport::add(const Record& record) {
+    const ClassResult r = classResultOf(record);
     report_.add(r);
     page_.add(r, report_.counts(r.marks));
 }

@@ -68,6 +68,9 @@ private:
 // The marks of a result as the class view weighs them.
 [[nodiscard]] ResultMarks marksOf(const Flags& flags);
 
+// A result read from a data file, as the class view holds it.
+[[nodiscard]] ClassResult classResultOf(const Record& record);
+
 // Text with &, <, >, " and ' escaped; control characters become U+FFFD.
 [[nodiscard]] std::string escapeHtml(std::string_view text);
 

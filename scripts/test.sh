@@ -5,7 +5,8 @@
 #      Debian package on this machine and removing it again;
 #   2. the packages, made as scripts/package.sh makes them for a user;
 #   3. the word-file fuzzer, built with clang, for a minute on its seeds;
-#   4. everything again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   4. the tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (the packages
+#      and the word lists, checked in stage 1, are left out).
 # QUORVEL_QUICK=1 runs the first stage only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,4 +58,4 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
     ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900 \
-        --exclude-regex '^packaging_'   # the packages are checked once, from the normal build
+        --exclude-regex '^(packaging_|wordlists_)'   # packages and word lists are checked once, from the normal build

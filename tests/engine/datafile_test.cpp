@@ -112,6 +112,25 @@ void expectAllSucceeded(const std::vector<pid_t>& children) {
     }
 }
 
+// Runs `write(0)` to `write(count - 1)`, each in a process of its own, all at once, and expects
+// every one to finish without an error.
+void runWriters(int count, const std::function<void(int)>& write) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                write(i);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    expectAllSucceeded(children);
+}
+
 const std::string kept = "Older: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\n";
 const std::string line = "Tester: 0: 0: English 5K 0 0 0 0 0: 0 ";
 
@@ -397,23 +416,12 @@ TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
     const auto [processes, linesEach] = GetParam();
     writeFile(file, "");
     const AppendPolicy policy = shortWrites(7);
-    std::vector<pid_t> children;
-    for (int p = 0; p < processes; ++p) {
+    runWriters(processes, [&](int p) {
         const char who = static_cast<char>('a' + p);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            for (int i = 0; i < linesEach; ++i) {
-                try {
-                    appendResult(file, std::string(60, who) + " " + std::to_string(i), policy);
-                } catch (...) {
-                    ::_exit(1);
-                }
-            }
-            ::_exit(0);
+        for (int i = 0; i < linesEach; ++i) {
+            appendResult(file, std::string(60, who) + " " + std::to_string(i), policy);
         }
-        children.push_back(pid);
-    }
-    expectAllSucceeded(children);
+    });
     std::istringstream text(readFile(file));
     int count = 0;
     std::map<char, int> next;
@@ -444,20 +452,8 @@ TEST_F(DataFile, WholeClassFinishingAtOnceOnASlowMedium) {
         return ::fsync(fd);
     };
     constexpr int candidates = 30;
-    std::vector<pid_t> children;
-    for (int c = 0; c < candidates; ++c) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                appendResult(file, "Candidate " + std::to_string(c), policy);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        children.push_back(pid);
-    }
-    expectAllSucceeded(children);
+    runWriters(candidates,
+               [&](int c) { appendResult(file, "Candidate " + std::to_string(c), policy); });
     std::istringstream text(readFile(file));
     std::vector<bool> seen(candidates);
     for (std::string got; std::getline(text, got);) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "program_fixture.h"
 #include "quorvel/report/cli.h"
 #include "quorvel/report/pseudonym.h"
 
@@ -132,37 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The program: outputs and exit codes ---
 
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quorvel_report_cli_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string write(const std::string& name, std::string_view bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-    static std::string read(const fs::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    ExitCode run(std::vector<std::string> args, std::string_view input = "") {
-        std::istringstream in{std::string(input)};
-        out_.str("");
-        err_.str("");
-        return quorvel::report::run(args, in, out_, err_);
-    }
-
-    fs::path dir_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
+class Program : public quorvel::report::test_support::ProgramFixture {};
 
 constexpr std::string_view good = "Tester: 500: 300: English 5K 4 3 2 1 0: 1 \r\n";
 

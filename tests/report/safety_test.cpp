@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report program never harms a data file and never chokes on one: each test here is a
 // way a teacher's slip or a hostile name once cost data.
+#include "program_fixture.h"
 #include "quorvel/report/cli.h"
 #include "quorvel/report/records.h"
 
@@ -23,37 +24,7 @@ namespace {
 
 constexpr std::string_view good = "Tester: 500: 300: English 5K 4 3 2 1 0: 1 \r\n";
 
-class Safety : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quorvel_report_safety_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string write(const std::string& name, std::string_view bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        return path(name);
-    }
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    ExitCode run(std::vector<std::string> args, std::string_view input = "") {
-        std::istringstream in{std::string(input)};
-        out_.str("");
-        err_.str("");
-        return quorvel::report::run(args, in, out_, err_);
-    }
-
-    fs::path dir_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
+class Safety : public quorvel::report::test_support::ProgramFixture {};
 
 } // namespace
 

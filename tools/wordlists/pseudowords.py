@@ -116,11 +116,18 @@ class Rules:
                                         if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
             for n in (settings.ENDING_LETTERS, settings.ENDING_LETTERS + 1):
                 self.endings[f[-n:]] = self.endings.get(f[-n:], 0) + 1
+        self.suffixes = lang.cfg.get("suffix_endings", {})
+        self.suffix_ends = {}
+        for f in sorted(set(shapes) | {f for f in lang.known_forms
+                                        if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
+            for n in set(self.suffixes.values()):
+                self.suffix_ends[f[-n:]] = self.suffix_ends.get(f[-n:], 0) + 1
         self.inner_words = {k[0] for k, r in lang.ranks.items()
                             if r <= settings.BAND * settings.LEVELS and len(k[0]) >= cfg["inner_word_min"]}
         top = sorted(lang.counts, key=lambda f: (-lang.counts[f], f))
         by_rank = [k[0] for k in sorted(lang.ranks, key=lang.ranks.get)]
         self.near_one = rules.Neighbours(top[:settings.NEAR_ONE_EDIT_TOP] + by_rank[:5000])
+        self.fragments = rules.Fragments(top[:settings.NEAR_ONE_EDIT_TOP])
         self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
         self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
@@ -137,6 +144,8 @@ class Rules:
             return "unattested letter sequence"
         if self.unattested_ending(c):
             return "unattested ending"
+        if broken_suffix(c, self.suffixes, self.suffix_ends):
+            return "broken suffix"
         if c in self.words or strip_accents(c) in self.words:
             return "a word of the language, a neighbour or a test language"
         if c in self.lang.block:
@@ -145,6 +154,8 @@ class Rules:
             return "contains an offensive word"
         if self.near_one.near(c):
             return "one edit from a common form"
+        if self.fragments.of(c):
+            return "piece of a common word"
         if len(c) >= 7 and self.near_long.near(c):
             return "one edit from a form or lemma"
         if len(c) >= settings.NEAR_TWO_EDITS_LENGTH and self.near_two.near(c):
@@ -182,6 +193,17 @@ class Rules:
             for c in lexicon.analyser_knows(cands, a):
                 out.setdefault(c, "apertium " + a.split("/")[-1].split(".")[0] + " knows")
         return out
+
+
+def broken_suffix(c, suffixes, ends):
+    """Whether c ends in one of suffixes ({suffix: letters}) but its last
+    letters, that many, end fewer than two real words: Portuguese "-ente"
+    after "cont" is attested ("contente"), after "cabituant" it reads as a
+    broken adverb ("cabituantente"). ends: ending -> number of real words."""
+    for suffix, n in suffixes.items():
+        if c.endswith(suffix) and len(c) >= n and ends.get(c[-n:], 0) < 2:
+            return True
+    return False
 
 
 def like_template(c, template):
@@ -366,6 +388,31 @@ def word_scores(vectors):
     return out
 
 
+# the nearest-neighbour judge: how many neighbours, on which features
+KNN_NEIGHBOURS = 10
+KNN_FEATURES = len(features.FEATURE_NAMES)
+
+
+def control_share_near(points, X, y, exclude=None):
+    """For each row of points, the share of control items (y == 1) among its
+    KNN_NEIGHBOURS nearest items of X on the main surface features,
+    standardised over X; exclude[i] is a row of X that point i may not count
+    (itself), or -1. Where control items crowd more than real items, a
+    nonlinear model can tell them apart even when every feature has the same
+    mean: this share is the builder's measure of such crowding."""
+    import numpy as np
+    from scipy.spatial.distance import cdist
+    k = KNN_FEATURES
+    sd = X[:, :k].std(axis=0)
+    sd[sd == 0] = 1.0
+    d = cdist(points[:, :k] / sd, X[:, :k] / sd, "sqeuclidean")
+    if exclude is not None:
+        rows = np.flatnonzero(exclude >= 0)
+        d[rows, exclude[rows]] = np.inf
+    near = np.argpartition(d, KNN_NEIGHBOURS - 1, axis=1)[:, :KNN_NEIGHBOURS]
+    return y[near].mean(axis=1)
+
+
 class Judge:
     """The figures of the checker for a file's items, computed as the checker
     computes them (same models, same folds), and the builder's loss: how far
@@ -403,6 +450,8 @@ class Judge:
                 a.append(features.auc(list(p), list(y)))
             res[name] = sum(a) / len(a)
         res["letter-lm"] = features.auc(list(-X[:, 2]), list(y))
+        near = control_share_near(X, X, y, np.arange(len(y)))
+        res["neighbours-knn"] = features.auc(list(near), list(y))
         levels = np.array([fs.levels[w] for w in fs.real] + [0] * len(fs.controls))
         g = guesser_expectation(word_scores(X), levels)
         return res, g
@@ -440,6 +489,12 @@ def fakeness(fs, cands, figs):
     lp = nb.predict_log_proba(fs.grams[[fs.index[w] for w in cands]][:, used])
     z = lp[:, 1] - lp[:, 0]
     out = out + z / (z.std() or 1.0)
+    # crowding: candidates where control items are already dense look made
+    # up; those where real items outnumber them fill the gaps of the spread
+    pos = {w: i for i, w in enumerate(words)}
+    exclude = np.array([pos.get(w, -1) for w in cands])
+    near = control_share_near(C, X, y, exclude)
+    out = out + (near - near.mean()) / (near.std() or 1.0)
     auc, g = figs
     allv = np.vstack([X, C])
     scores = word_scores(allv)

@@ -85,6 +85,39 @@ class TwoEdits:
         return None
 
 
+class Fragments:
+    """Answers whether a word reads as a piece cut from a common word: its
+    beginning ("appet" of "appetite", "desor" of "desorden"), or its ending
+    when it is most of that word ("cerer" of "sorcerer", "rebro" of
+    "cérebro"). Accents are ignored."""
+
+    def __init__(self, words, shortest=settings.FRAGMENT_MIN, end_share=settings.FRAGMENT_END_SHARE):
+        self.shortest = shortest
+        self.end_share = end_share
+        self.starts = {}
+        self.ends = {}   # ending -> the shortest word that ends so
+        for word in sorted(words):
+            w = strip_accents(word)
+            for n in range(shortest, len(w)):
+                self.starts.setdefault(w[:n], word)
+                e = w[-n:]
+                if e not in self.ends or len(w) < len(self.ends[e]):
+                    self.ends[e] = word
+        self.words = {strip_accents(w) for w in words}
+
+    def of(self, c):
+        """The common word that c is a piece of, or None."""
+        c = strip_accents(c)
+        if len(c) < self.shortest or c in self.words:
+            return None
+        if c in self.starts:
+            return self.starts[c]
+        w = self.ends.get(c)
+        if w is not None and len(c) >= self.end_share * len(w):
+            return w
+        return None
+
+
 def trigrams(word):
     w = "^" + strip_accents(word) + "$"
     return {w[i:i + 3] for i in range(len(w) - 2)}

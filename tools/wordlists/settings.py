@@ -18,6 +18,9 @@ HUNSPELL_DIR = "/usr/share/hunspell"
 # inner_word_min     shortest common word that a pseudoword may not hold
 # attested_endings   a pseudoword's ending must be one of real words ("-ción",
 #                    "-stión", never "-tión" after another letter)
+# suffix_endings     {suffix: n}: a pseudoword ending in suffix must have last
+#                    n letters that end real words ("-mente", "-ente" after
+#                    anything but a real stem read as broken adverbs)
 # neighbours  what a pseudoword must be no word of besides the language itself:
 #             hunspell dictionaries, apertium analysers and word lists of the
 #             closely related languages
@@ -61,6 +64,7 @@ LANGS = {
         "real_in_wordlists": False,
         "letters": "abcdefghijklmnopqrstuvwxyzáéíñóúü",
         "attested_endings": True,
+        "suffix_endings": {"ente": 7},
         "vowels": "aeiouáéíóúü",
         "inner_word_min": 5,
         "neighbours": {
@@ -80,6 +84,7 @@ LANGS = {
         "wordlists": ["/usr/share/dict/portuguese", "/usr/share/dict/brazilian"],
         "real_in_wordlists": True,
         "letters": "abcdefghijklmnopqrstuvwxyzáàâãçéêíóôõú",
+        "suffix_endings": {"ente": 7},
         "vowels": "aeiouáàâãéêíóôõú",
         "inner_word_min": 5,
         "neighbours": {
@@ -145,7 +150,10 @@ TEMPLATE_DICE = 0.6     # trigram likeness that makes a pseudoword a misspelling
                         # own template
 LOOK_ALIKE_TOP = 10000  # ... of one of this many most frequent forms
 SKELETON_MIN = 7        # from this length a pseudoword may not keep a word's consonants
-NEAR_ONE_EDIT_TOP = 20000   # no pseudoword one edit from a form of this many most frequent
+NEAR_ONE_EDIT_TOP = 20000   # no pseudoword one edit from a form of this many most frequent,
+                            # nor the beginning of one, nor most of its ending:
+FRAGMENT_MIN = 4            # ... (pieces of this many letters or more)
+FRAGMENT_END_SHARE = 0.6    # ... (an ending that is this share of the word or more)
 NEAR_TWO_EDITS_TOP = 5000   # nor two edits from one of these ...
 NEAR_TWO_EDITS_LENGTH = 8   # ... when it has this many letters or more
 ENDING_LETTERS = 4      # a pseudoword's last letters must end two real words, and ...

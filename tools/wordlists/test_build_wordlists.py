@@ -89,6 +89,23 @@ class TwoEditsTest(unittest.TestCase):
             with self.subTest(word):
                 self.assertEqual(near.near(word), expected)
 
+    def test_pieces_of_common_words(self):
+        frag = rules.Fragments(["appetite", "sorcerer", "photography", "cérebro", "desorden"])
+        cases = [
+            ("appet", "appetite"),      # a beginning
+            ("desor", "desorden"),
+            ("cerer", "sorcerer"),      # most of an ending
+            ("rebro", "cérebro"),       # accents ignored
+            ("aphy", None),             # too small a part of its word
+            ("app", None),              # too short to count
+            ("appetite", None),         # the word itself is judged elsewhere
+            ("tite", None),             # half an ending
+            ("ppeti", None),            # inside, neither beginning nor ending
+        ]
+        for c, word in cases:
+            with self.subTest(c):
+                self.assertEqual(frag.of(c), word)
+
     def test_levenshtein_stops_at_its_limit(self):
         self.assertEqual(rules.levenshtein("kitten", "sitting", 3), 3)
         self.assertEqual(rules.levenshtein("kitten", "sitting", 2), 3)
@@ -219,6 +236,22 @@ class MakerTest(unittest.TestCase):
         for c, template, rejected in cases:
             with self.subTest(c):
                 self.assertEqual(pseudowords.like_template(c, template) is not None, rejected)
+
+    def test_a_suffix_needs_the_letters_before_it_that_real_words_have(self):
+        real = ["contente", "descontente", "presente", "ausente", "finalmente", "realmente"]
+        ends = {}
+        for w in real:
+            ends[w[-7:]] = ends.get(w[-7:], 0) + 1
+        cases = [
+            ("cabituantente", True),    # "-antente" ends no real word
+            ("recontente", False),      # "-ontente" ends two
+            ("sente", False),           # shorter than the letters looked at
+            ("paralmente", False),      # "-almente" ends two
+            ("cabituantento", False),   # not the suffix
+        ]
+        for c, broken in cases:
+            with self.subTest(c):
+                self.assertEqual(pseudowords.broken_suffix(c, {"ente": 7}, ends), broken)
 
 
 class Everything:

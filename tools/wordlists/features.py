@@ -204,20 +204,24 @@ def discriminability(words, labels, surface, seed=1):
 
 
 def forest_auc(words, labels, surface, seed=settings.FOREST_SEED):
-    """AUC of a random forest on the surface features, out of one round of
+    """Mean AUC of a random forest on the surface features, out of repeated
     stratified folds seeded apart from those of the other models. A nonlinear
-    model on the same features: it sees differences of spread that the
-    logistic regression cannot."""
+    model on the same features, which the builder never consults: it sees
+    differences of spread and of how features go together that the logistic
+    regression cannot."""
     from sklearn.ensemble import RandomForestClassifier
     from sklearn.model_selection import StratifiedKFold, cross_val_predict
     import numpy as np
     y = np.array(labels)
     X = surface_matrix(words, surface)
-    folds = StratifiedKFold(n_splits=settings.CV_FOLDS, shuffle=True, random_state=seed)
-    model = RandomForestClassifier(n_estimators=settings.FOREST_TREES,
-                                   min_samples_leaf=settings.FOREST_MIN_LEAF, random_state=seed)
-    p = cross_val_predict(model, X, y, cv=folds, method="predict_proba")[:, 1]
-    return auc(list(p), list(y))
+    out = []
+    for r in range(settings.CV_REPEATS):
+        folds = StratifiedKFold(n_splits=settings.CV_FOLDS, shuffle=True, random_state=seed + r)
+        model = RandomForestClassifier(n_estimators=settings.FOREST_TREES,
+                                       min_samples_leaf=settings.FOREST_MIN_LEAF, random_state=seed + r)
+        p = cross_val_predict(model, X, y, cv=folds, method="predict_proba")[:, 1]
+        out.append(auc(list(p), list(y)))
+    return sum(out) / len(out)
 
 
 # ---------------------------------------------------------------- guesser

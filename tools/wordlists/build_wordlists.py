@@ -165,8 +165,7 @@ def build_language(code, args, shared):
     rule = pseudowords.Rules(lang, shared.all_forms)
     pool = pseudowords.candidates(lang, templates, rule, args.seed)
     log(code, f"{len(pool)} pseudoword candidates survived")
-    log(code, "letters: real items " + shape_summary(real, rule.lang.cfg) + "; candidates "
-        + shape_summary(pool, rule.lang.cfg))
+    log(code, f"letters: real items {shape_summary(real)}; candidates {shape_summary(pool)}")
     surface = features.Surface(code, set().union(*lang.wordlists), real,
                                lambda forms: lexicon.analyse(forms, lang.cfg["analyser"]))
     surface.prepare(sorted(real | set(pool)))
@@ -186,7 +185,7 @@ def build_language(code, args, shared):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
 
 
-def shape_summary(words, cfg):
+def shape_summary(words):
     """Share of words by length (4-5, 6-7, 8-9, 10 and more letters) and share
     with a letter outside a-z: where the candidates fall short of the real
     items, the matching cannot make up for it."""
@@ -194,7 +193,7 @@ def shape_summary(words, cfg):
     bins = [(4, 5), (6, 7), (8, 9), (10, 99)]
     parts = [f"{lo}-{hi if hi < 99 else ''}: {sum(lo <= len(w) <= hi for w in words) / len(words):.0%}"
              for lo, hi in bins]
-    acc = sum(any(not ("a" <= c <= "z") for c in w) for w in words) / len(words)
+    acc = sum(pseudowords.accent_key(w) for w in words) / len(words)
     return ", ".join(parts) + f", accented {acc:.0%}"
 
 

@@ -169,15 +169,31 @@ def surface_matrix(words, surface):
     return np.array([surface.vector(w) for w in words], dtype=float)
 
 
-def cv_auc(make_model, X, y, seed):
-    """Mean AUC of out-of-fold scores over repeated stratified folds."""
+def cv_auc(make_model, X, y, seed, repeats=settings.CV_REPEATS):
+    """Mean AUC of out-of-fold scores over repeated stratified folds; the
+    folds of repeat r, and the model (make_model(seed + r)), are seeded with
+    seed + r."""
     from sklearn.model_selection import StratifiedKFold, cross_val_predict
     out = []
-    for r in range(settings.CV_REPEATS):
+    for r in range(repeats):
         folds = StratifiedKFold(n_splits=settings.CV_FOLDS, shuffle=True, random_state=seed + r)
-        p = cross_val_predict(make_model(), X, y, cv=folds, method="predict_proba")[:, 1]
+        p = cross_val_predict(make_model(seed + r), X, y, cv=folds, method="predict_proba")[:, 1]
         out.append(auc(list(p), list(y)))
     return sum(out) / len(out)
+
+
+def logistic_model(_seed=None):
+    """The logistic regression on standardised surface features."""
+    from sklearn.linear_model import LogisticRegression
+    from sklearn.pipeline import make_pipeline
+    from sklearn.preprocessing import StandardScaler
+    return make_pipeline(StandardScaler(), LogisticRegression(max_iter=2000))
+
+
+def ngram_model(_seed=None):
+    """The naive Bayes on letter n-gram counts."""
+    from sklearn.naive_bayes import MultinomialNB
+    return MultinomialNB(alpha=1.0)
 
 
 def discriminability(words, labels, surface, seed=1):
@@ -187,18 +203,13 @@ def discriminability(words, labels, surface, seed=1):
     'letter-lm': the (unsupervised) letter model of the vocabulary, control
     items being those it finds least word-like."""
     from sklearn.feature_extraction.text import CountVectorizer
-    from sklearn.linear_model import LogisticRegression
-    from sklearn.naive_bayes import MultinomialNB
-    from sklearn.pipeline import make_pipeline
-    from sklearn.preprocessing import StandardScaler
     import numpy as np
     y = np.array(labels)
     X = surface_matrix(words, surface)
     res = {}
-    res["logistic"] = cv_auc(lambda: make_pipeline(StandardScaler(), LogisticRegression(max_iter=2000)),
-                             X, y, seed)
+    res["logistic"] = cv_auc(logistic_model, X, y, seed)
     grams = CountVectorizer(analyzer="char_wb", ngram_range=(1, 3)).fit_transform(words)
-    res["ngram-nb"] = cv_auc(lambda: MultinomialNB(alpha=1.0), grams, y, seed)
+    res["ngram-nb"] = cv_auc(ngram_model, grams, y, seed)
     res["letter-lm"] = auc([-surface.wordlike(w) for w in words], list(labels))
     return res
 
@@ -210,18 +221,12 @@ def forest_auc(words, labels, surface, seed=settings.FOREST_SEED):
     differences of spread and of how features go together that the logistic
     regression cannot."""
     from sklearn.ensemble import RandomForestClassifier
-    from sklearn.model_selection import StratifiedKFold, cross_val_predict
     import numpy as np
-    y = np.array(labels)
-    X = surface_matrix(words, surface)
-    out = []
-    for r in range(settings.CV_REPEATS):
-        folds = StratifiedKFold(n_splits=settings.CV_FOLDS, shuffle=True, random_state=seed + r)
-        model = RandomForestClassifier(n_estimators=settings.FOREST_TREES,
-                                       min_samples_leaf=settings.FOREST_MIN_LEAF, random_state=seed + r)
-        p = cross_val_predict(model, X, y, cv=folds, method="predict_proba")[:, 1]
-        out.append(auc(list(p), list(y)))
-    return sum(out) / len(out)
+
+    def forest(s):
+        return RandomForestClassifier(n_estimators=settings.FOREST_TREES,
+                                      min_samples_leaf=settings.FOREST_MIN_LEAF, random_state=s)
+    return cv_auc(forest, surface_matrix(words, surface), np.array(labels), seed)
 
 
 # ---------------------------------------------------------------- guesser
@@ -258,18 +263,23 @@ def guesser(lines, scores, seed=7):
     return best
 
 
-def guesser_scores(words, surface):
-    """Word-likeness scores a candidate could use without knowing any word:
-    the letter model, the neighbourhood, the ending's frequency, and their
-    standardised sum."""
-    vec = {w: surface.vector(w) for w in words}
-    cols = {"letter-lm": 2, "neighbours": 4, "ending": 6}
-    out = {name: {w: v[i] for w, v in vec.items()} for name, i in cols.items()}
-    z = {}
-    for name, sc in out.items():
-        vals = list(sc.values())
-        m = sum(vals) / len(vals)
-        sd = (sum((x - m) ** 2 for x in vals) / len(vals)) ** 0.5 or 1.0
-        z[name] = {w: (x - m) / sd for w, x in sc.items()}
-    out["combined"] = {w: sum(z[n][w] for n in z) for w in words}
+# the columns of the surface vector that the guesser's scores read
+LIKENESS_COLUMNS = {"letter-lm": 2, "neighbours": 4, "ending": 6}
+
+
+def likeness_scores(matrix):
+    """The guesser's word-likeness scores over rows of surface vectors: the
+    letter model, the neighbourhood, the ending's frequency, and their
+    standardised sum. name -> array over the rows."""
+    out = {name: matrix[:, i] for name, i in LIKENESS_COLUMNS.items()}
+    z = [(v - v.mean()) / (v.std() or 1.0) for v in out.values()]
+    out["combined"] = sum(z)
     return out
+
+
+def guesser_scores(words, surface):
+    """Word-likeness scores a candidate could use without knowing any word
+    (likeness_scores), as name -> {word: score}."""
+    words = list(words)
+    scores = likeness_scores(surface_matrix(words, surface))
+    return {name: dict(zip(words, v.tolist())) for name, v in scores.items()}

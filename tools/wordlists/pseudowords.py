@@ -105,23 +105,17 @@ class Rules:
         self.lang = lang
         self.vowels = set(cfg["vowels"])
         shapes = [w for _, w in lang.shapes]
+        # the real words that attest letter sequences and endings
+        attesting = sorted(set(shapes) | {f for f in lang.known_forms
+                                          if lang.counts[f] >= settings.GRAM_FORM_COUNT})
         seen_in = {}
-        for f in sorted(set(shapes) | {f for f in lang.known_forms
-                                        if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
+        for f in attesting:
             for g in set(rules.ngrams(f)):
                 seen_in[g] = seen_in.get(g, 0) + 1
         self.grams = {g for g, n in seen_in.items() if n >= 2}
-        self.endings = {}
-        for f in sorted(set(shapes) | {f for f in lang.known_forms
-                                        if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
-            for n in (settings.ENDING_LETTERS, settings.ENDING_LETTERS + 1):
-                self.endings[f[-n:]] = self.endings.get(f[-n:], 0) + 1
+        self.endings = ending_counts(attesting, (settings.ENDING_LETTERS, settings.ENDING_LETTERS + 1))
         self.suffixes = lang.cfg.get("suffix_endings", {})
-        self.suffix_ends = {}
-        for f in sorted(set(shapes) | {f for f in lang.known_forms
-                                        if lang.counts[f] >= settings.GRAM_FORM_COUNT}):
-            for n in set(self.suffixes.values()):
-                self.suffix_ends[f[-n:]] = self.suffix_ends.get(f[-n:], 0) + 1
+        self.suffix_ends = ending_counts(attesting, set(self.suffixes.values()))
         self.inner_words = {k[0] for k, r in lang.ranks.items()
                             if r <= settings.BAND * settings.LEVELS and len(k[0]) >= cfg["inner_word_min"]}
         top = sorted(lang.counts, key=lambda f: (-lang.counts[f], f))
@@ -193,6 +187,16 @@ class Rules:
             for c in lexicon.analyser_knows(cands, a):
                 out.setdefault(c, "apertium " + a.split("/")[-1].split(".")[0] + " knows")
         return out
+
+
+def ending_counts(words, lengths):
+    """ending -> how many of words end so, for endings of each of lengths
+    (a word shorter than a length counts whole)."""
+    out = {}
+    for f in words:
+        for n in lengths:
+            out[f[-n:]] = out.get(f[-n:], 0) + 1
+    return out
 
 
 def broken_suffix(c, suffixes, ends):
@@ -346,8 +350,18 @@ class FileSet:
     def labels(self):
         return [0] * len(self.real) + [1] * len(self.controls)
 
+    def arrays(self):
+        """(words, labels, surface matrix, letter n-gram rows, the n-gram
+        columns those rows use) of the file's items, in words() order."""
+        import numpy as np
+        words = self.words()
+        X = np.array([self.vectors[w] for w in words], dtype=float)
+        rows = self.grams[[self.index[w] for w in words]]
+        used = np.flatnonzero(np.asarray(rows.sum(axis=0)).ravel())
+        return words, np.array(self.labels()), X, rows, used
 
-def guesser_expectation(scores, levels, lines=None):
+
+def guesser_expectation(scores, levels):
     """Expected adjusted score of the simulated guesser (features.guesser)
     for each word-likeness score: the counts of yes answers of each level in
     a test of TEST_LINES lines are taken as independent binomials. scores:
@@ -375,16 +389,6 @@ def guesser_expectation(scores, levels, lines=None):
                 total += pmf(yes[levels == lv].mean()) @ pos @ p0
             best = max(best, settings.POINTS_PER_YES * total)
         out[name] = best
-    return out
-
-
-def word_scores(vectors):
-    """The guesser's word-likeness scores (features.guesser_scores) over rows
-    of surface vectors."""
-    cols = {"letter-lm": 2, "neighbours": 4, "ending": 6}
-    out = {name: vectors[:, i] for name, i in cols.items()}
-    z = [(v - v.mean()) / (v.std() or 1.0) for v in out.values()]
-    out["combined"] = sum(z)
     return out
 
 
@@ -427,33 +431,14 @@ class Judge:
 
     def figures(self, fs):
         import numpy as np
-        from sklearn.linear_model import LogisticRegression
-        from sklearn.model_selection import StratifiedKFold, cross_val_predict
-        from sklearn.naive_bayes import MultinomialNB
-        from sklearn.pipeline import make_pipeline
-        from sklearn.preprocessing import StandardScaler
-        import features
-        words = fs.words()
-        y = np.array(fs.labels())
-        X = np.array([fs.vectors[w] for w in words], dtype=float)
-        rows = fs.grams[[fs.index[w] for w in words]]
-        used = np.flatnonzero(np.asarray(rows.sum(axis=0)).ravel())
-        G = rows[:, used]
-        res = {}
-        for name, make, data in (
-                ("logistic", lambda: make_pipeline(StandardScaler(), LogisticRegression(max_iter=2000)), X),
-                ("ngram-nb", lambda: MultinomialNB(alpha=1.0), G)):
-            a = []
-            for r in range(self.repeats):
-                folds = StratifiedKFold(n_splits=settings.CV_FOLDS, shuffle=True, random_state=1 + r)
-                p = cross_val_predict(make(), data, y, cv=folds, method="predict_proba")[:, 1]
-                a.append(features.auc(list(p), list(y)))
-            res[name] = sum(a) / len(a)
+        words, y, X, rows, used = fs.arrays()
+        res = {"logistic": features.cv_auc(features.logistic_model, X, y, 1, self.repeats),
+               "ngram-nb": features.cv_auc(features.ngram_model, rows[:, used], y, 1, self.repeats)}
         res["letter-lm"] = features.auc(list(-X[:, 2]), list(y))
         near = control_share_near(X, X, y, np.arange(len(y)))
         res["neighbours-knn"] = features.auc(list(near), list(y))
         levels = np.array([fs.levels[w] for w in fs.real] + [0] * len(fs.controls))
-        g = guesser_expectation(word_scores(X), levels)
+        g = guesser_expectation(features.likeness_scores(X), levels)
         return res, g
 
     def loss(self, figs):
@@ -472,20 +457,11 @@ def fakeness(fs, cands, figs):
     naive Bayes), and how far it falls below the real items on the scores
     whose guesser is above target: lower is better."""
     import numpy as np
-    from sklearn.linear_model import LogisticRegression
-    from sklearn.naive_bayes import MultinomialNB
-    from sklearn.preprocessing import StandardScaler
-    words = fs.words()
-    y = np.array(fs.labels())
-    X = np.array([fs.vectors[w] for w in words], dtype=float)
+    words, y, X, rows, used = fs.arrays()
     C = np.array([fs.vectors[w] for w in cands], dtype=float)
-    sc = StandardScaler().fit(X)
-    lr = LogisticRegression(max_iter=2000).fit(sc.transform(X), y)
-    out = lr.decision_function(sc.transform(C))
+    out = features.logistic_model().fit(X, y).decision_function(C)
     out = out / (out.std() or 1.0)
-    rows = fs.grams[[fs.index[w] for w in words]]
-    used = np.flatnonzero(np.asarray(rows.sum(axis=0)).ravel())
-    nb = MultinomialNB(alpha=1.0).fit(rows[:, used], y)
+    nb = features.ngram_model().fit(rows[:, used], y)
     lp = nb.predict_log_proba(fs.grams[[fs.index[w] for w in cands]][:, used])
     z = lp[:, 1] - lp[:, 0]
     out = out + z / (z.std() or 1.0)
@@ -497,7 +473,7 @@ def fakeness(fs, cands, figs):
     out = out + (near - near.mean()) / (near.std() or 1.0)
     auc, g = figs
     allv = np.vstack([X, C])
-    scores = word_scores(allv)
+    scores = features.likeness_scores(allv)
     for name, v in scores.items():
         excess = max(0.0, (g[name] - Judge.GUESSER_TARGET) / 50.0)
         if excess:

@@ -239,9 +239,7 @@ class MakerTest(unittest.TestCase):
 
     def test_a_suffix_needs_the_letters_before_it_that_real_words_have(self):
         real = ["contente", "descontente", "presente", "ausente", "finalmente", "realmente"]
-        ends = {}
-        for w in real:
-            ends[w[-7:]] = ends.get(w[-7:], 0) + 1
+        ends = pseudowords.ending_counts(real, (7,))
         cases = [
             ("cabituantente", True),    # "-antente" ends no real word
             ("recontente", False),      # "-ontente" ends two

@@ -163,16 +163,7 @@ class Rules:
         return None
 
     def unattested_ending(self, c):
-        """Whether c's last letters end fewer than two real words, or its
-        ending is rare and the letter before it is not the one it has in
-        real words (Spanish "-stión" is attested, "-atión" is not)."""
-        n = settings.ENDING_LETTERS
-        if not self.lang.cfg.get("attested_endings") or len(c) <= n:
-            return False
-        seen = self.endings.get(c[-n:], 0)
-        if seen < 2:
-            return True
-        return seen < settings.RARE_ENDING and len(c) > n + 1 and self.endings.get(c[-n - 1:], 0) < 2
+        return bool(self.lang.cfg.get("attested_endings")) and unattested_ending(c, self.endings)
 
     def known(self, cands):
         """The candidates that a dictionary or analyser of the language or of
@@ -187,6 +178,22 @@ class Rules:
             for c in lexicon.analyser_knows(cands, a):
                 out.setdefault(c, "apertium " + a.split("/")[-1].split(".")[0] + " knows")
         return out
+
+
+def unattested_ending(c, endings):
+    """Whether c's last letters end fewer than two real words, or, from
+    RARE_ENDING_FROM letters, its ending is rare and the letter before it is
+    not one it has in real words (Spanish "-stión" is attested, "-atión" is
+    not). In a shorter word those letters are most of the word, not an
+    ending. endings: ending -> number of real words (ending_counts)."""
+    n = settings.ENDING_LETTERS
+    if len(c) <= n:
+        return False
+    seen = endings.get(c[-n:], 0)
+    if seen < 2:
+        return True
+    return (seen < settings.RARE_ENDING and len(c) >= settings.RARE_ENDING_FROM
+            and endings.get(c[-n - 1:], 0) < 2)
 
 
 def ending_counts(words, lengths):

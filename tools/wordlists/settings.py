@@ -159,6 +159,7 @@ NEAR_TWO_EDITS_LENGTH = 8   # ... when it has this many letters or more
 ENDING_LETTERS = 4      # a pseudoword's last letters must end two real words, and ...
 RARE_ENDING = 30        # ... when they end fewer than this many, so must its last
                         # letters and the one before ("-stión", not "-atión", in Spanish)
+RARE_ENDING_FROM = 8    # ... in a pseudoword of this many letters or more
 COMMON_ENDING_SHARE = 0.002  # an ending this common among the lemmas is kept as it is
 
 # ---------------------------------------------------------------- measures (checker)

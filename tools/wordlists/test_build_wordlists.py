@@ -251,6 +251,21 @@ class MakerTest(unittest.TestCase):
             with self.subTest(c):
                 self.assertEqual(pseudowords.broken_suffix(c, {"ente": 7}, ends), broken)
 
+    def test_an_ending_must_be_one_of_real_words(self):
+        real = ["cuestión", "gestión", "sugestión"] + [f"w{i}ación" for i in range(20)] + ["mitad", "bondad"]
+        endings = pseudowords.ending_counts(real, (4, 5))
+        cases = [
+            ("fermatión", True),     # "-ión" is rare here, and "-atión" ends no word
+            ("fermestión", False),   # "-stión" ends three
+            ("formación", False),
+            ("pelotad", True),       # "-otad" ends no word
+            ("batión", False),       # short: "-tión" ends words, "-atión" is most of it
+            ("sal", False),          # no longer than the ending looked at
+        ]
+        for c, unattested in cases:
+            with self.subTest(c):
+                self.assertEqual(pseudowords.unattested_ending(c, endings), unattested)
+
 
 class Everything:
     def __contains__(self, gram):

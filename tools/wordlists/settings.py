@@ -20,7 +20,8 @@ HUNSPELL_DIR = "/usr/share/hunspell"
 #                    "-stión", never "-tión" after another letter)
 # suffix_endings     {suffix: n}: a pseudoword ending in suffix must have last
 #                    n letters that end real words ("-mente", "-ente" after
-#                    anything but a real stem read as broken adverbs)
+#                    anything but a real stem read as broken adverbs; Spanish
+#                    "-tión" only after "s")
 # neighbours  what a pseudoword must be no word of besides the language itself:
 #             hunspell dictionaries, apertium analysers and word lists of the
 #             closely related languages
@@ -64,7 +65,7 @@ LANGS = {
         "real_in_wordlists": False,
         "letters": "abcdefghijklmnopqrstuvwxyzáéíñóúü",
         "attested_endings": True,
-        "suffix_endings": {"ente": 7},
+        "suffix_endings": {"ente": 7, "tión": 5},
         "vowels": "aeiouáéíóúü",
         "inner_word_min": 5,
         "neighbours": {

@@ -238,18 +238,22 @@ class MakerTest(unittest.TestCase):
                 self.assertEqual(pseudowords.like_template(c, template) is not None, rejected)
 
     def test_a_suffix_needs_the_letters_before_it_that_real_words_have(self):
-        real = ["contente", "descontente", "presente", "ausente", "finalmente", "realmente"]
-        ends = pseudowords.ending_counts(real, (7,))
+        real = ["contente", "descontente", "presente", "ausente", "finalmente", "realmente",
+                "cuestión", "gestión"]
+        suffixes = {"ente": 7, "tión": 5}
+        ends = pseudowords.ending_counts(real, set(suffixes.values()))
         cases = [
             ("cabituantente", True),    # "-antente" ends no real word
             ("recontente", False),      # "-ontente" ends two
             ("sente", False),           # shorter than the letters looked at
             ("paralmente", False),      # "-almente" ends two
             ("cabituantento", False),   # not the suffix
+            ("batión", True),           # "-tión" after a vowel
+            ("pestión", False),         # "-stión" ends two
         ]
         for c, broken in cases:
             with self.subTest(c):
-                self.assertEqual(pseudowords.broken_suffix(c, {"ente": 7}, ends), broken)
+                self.assertEqual(pseudowords.broken_suffix(c, suffixes, ends), broken)
 
     def test_an_ending_must_be_one_of_real_words(self):
         real = ["cuestión", "gestión", "sugestión"] + [f"w{i}ación" for i in range(20)] + ["mitad", "bondad"]

@@ -54,10 +54,33 @@ step "install into a temporary prefix"
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/quorvel bin/quorvel-launcher share/applications/$app.desktop \
+         share/applications/$app.Results.desktop \
          share/metainfo/$app.metainfo.xml share/icons/hicolor/scalable/apps/$app.svg \
          share/icons/hicolor/48x48/apps/$app.png share/quorvel/quorvel_res/english5k.txt \
-         share/doc/quorvel/copyright; do
+         share/doc/quorvel/copyright share/doc/quorvel/README.md share/doc/quorvel/changelog.gz \
+         share/man/man1/quorvel.1.gz share/man/man1/quorvel-launcher.1.gz \
+         share/man/man1/quorvel-report.1.gz; do
     [ -e "$prefix/$f" ] || fail "$f is not installed"
+done
+
+step "the installed documents' links lead to installed files"
+for doc in "$prefix"/share/doc/quorvel/*.md; do
+    # Markdown links and pictures, [text](target); web addresses and anchors are left alone.
+    grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//; s/ .*//; s/#.*//' | while read -r target; do
+        case $target in
+            "" | http://* | https://* | mailto:*) continue ;;
+        esac
+        [ -e "$(dirname "$doc")/$target" ] || fail "$(basename "$doc") links to $target, not installed"
+    done
+done
+grep -qi 'teacher' "$prefix/share/doc/quorvel/README.md" || fail "the installed README is not the teacher's"
+! grep -qi 'sanitizer\|fuzz' "$prefix/share/doc/quorvel/README.md" ||
+    fail "the installed README holds developers' material"
+
+step "the manual pages format without warnings"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    warnings=$(zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
 step "the copyright file is machine-readable and names every licence it uses"
@@ -78,6 +101,8 @@ step "the window names its menu entry"
 # Qt passes on as the application id; X11 shows nothing of it.)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$app.desktop")
 [ -n "$wm_class" ] || fail "the menu entry has no StartupWMClass"
+# Asked nothing: recording is turned off for that home before.
+HOME=$tmp/home-x11 "$prefix/bin/quorvel-launcher" --no-record >/dev/null
 properties=$(HOME=$tmp/home-x11 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$1" & pid=$!
     for _ in $(seq 1 100); do
@@ -93,6 +118,11 @@ grep -q "^WM_CLASS(STRING) = \".*\", \"$wm_class\"$" <<<"$properties" ||
 
 step "validate the menu entry and the metainfo"
 desktop-file-validate "$prefix/share/applications/$app.desktop"
+desktop-file-validate "$prefix/share/applications/$app.Results.desktop"
+grep -qx 'Name=Quorvel results' "$prefix/share/applications/$app.Results.desktop" ||
+    fail "the results entry is not named Quorvel results"
+grep -qx 'Exec=quorvel-launcher --results' "$prefix/share/applications/$app.Results.desktop" ||
+    fail "the results entry does not make the report"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app.metainfo.xml"
 
 step "the launcher, with an empty home"
@@ -128,9 +158,16 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liberation \
-         fonts-noto-core fonts-dejavu-core zenity; do
+         fonts-noto-core fonts-dejavu-core zenity xdg-utils; do
     grep -q "\b$d\b" <<<"$depends" || fail "the package does not depend on $d"
 done
+
+step "lintian finds no error and no warning"
+# Informational tags are shown but do not fail; there is no source package to check against.
+lintian --no-tag-display-limit --display-info --suppress-tags no-source-package "$deb" \
+    > "$tmp/lintian" 2>&1 || true
+cat "$tmp/lintian"
+! grep -q '^[EW]: ' "$tmp/lintian" || fail "lintian reports errors or warnings"
 
 if [ "$system" != --system ]; then
     echo "packaging: all checks passed (the package was not installed on this machine)"
@@ -146,10 +183,34 @@ if dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q 'ok installed\|con
     echo "removing the quorvel package left installed by an interrupted earlier run"
     dpkg --purge quorvel >/dev/null
 fi
+# A class folder in the system's configuration, which the removal must clean of its link and
+# nothing else.
+conf=/etc/xdg/quorvel/quorvel.conf
+if [ -e "$conf" ]; then
+    [ "${CI:-}" = true ] || fail "$conf exists here; this test would replace it"
+fi
+mkdir -p "$(dirname "$conf")"
+class=$tmp/class
+mkdir -p "$class"
+echo "folder=$class" > "$conf"
+trap 'rm -f "$conf"; rmdir "$(dirname "$conf")" 2>/dev/null; cleanup' EXIT
 dpkg -i "$deb"
 dpkg -L quorvel > "$tmp/installed"
-check_launcher /usr/bin/quorvel-launcher "$tmp/home-deb"
+man -w quorvel-launcher >/dev/null || fail "man quorvel-launcher finds no page"
+HOME=$tmp/home-deb /usr/bin/quorvel-launcher --record >/dev/null
+[ -f "$class/quorvel_dat.txt" ] || fail "--record made no data file in the class folder"
+env -i PATH=/usr/bin:/bin HOME="$tmp/home-deb" QT_QPA_PLATFORM=offscreen /usr/bin/quorvel-launcher &
+program_pid=$!
+for _ in $(seq 1 100); do
+    [ "$(readlink "/proc/$program_pid/cwd" 2>/dev/null)" = "$class" ] && break
+    sleep 0.1
+done
+[ "$(readlink "/proc/$program_pid/cwd")" = "$class" ] || fail "the program is not running in the class folder"
+kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; program_pid=
+[ -L "$class/quorvel_res" ] || fail "no link to the word lists in the class folder"
 dpkg --purge quorvel
+[ ! -L "$class/quorvel_res" ] || fail "the link in the class folder is left behind after removal"
+[ -f "$class/quorvel_dat.txt" ] || fail "the removal took the data file"
 while read -r path; do
     if [ -e "$path" ] && [ ! -d "$path" ]; then
         fail "$path is left behind after removal"

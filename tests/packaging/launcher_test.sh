@@ -40,6 +40,7 @@ PROGRAM
 printf '%s\n' "$@" >"$REPORTED"
 [ -z "${REPORT_FAILS:-}" ] || { echo "quorvel-report: $REPORT_FAILS" >&2; exit 1; }
 [ "$1" = --html ] && echo '<html></html>' >"$2"
+[ -z "${REPORT_SKIPS:-}" ] || { echo "quorvel-report: $REPORT_SKIPS" >&2; exit 1; }
 REPORT
     chmod +x "$1/bin/quorvel" "$1/bin/quorvel-launcher" "$1/bin/quorvel-report"
     echo words >"$1/share/quorvel/quorvel_res/english5k.txt"
@@ -289,6 +290,9 @@ check "item records, when there are any, are read as well" \
 launch "$prefix/bin/quorvel-launcher" HOME="$home" REPORT_FAILS="bad input"
 check "a report that fails is shown" shown "could not be made.*bad input"
 check "  and nothing is opened" test ! -e "$out/opened"
+launch "$prefix/bin/quorvel-launcher" HOME="$home" REPORT_SKIPS="line 2 skipped"
+check "a report of the lines that could be read is opened" grep -qx "$page" "$out/opened"
+check "  and the skipped lines are told" grep -q "line 2 skipped" "$tmp/stderr"
 options=
 
 if [ "$failures" -ne 0 ]; then

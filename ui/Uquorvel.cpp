@@ -27,13 +27,15 @@ TForm1::TForm1(const quorvel::Clock& clock, Ticker& timer, MessageSink& messages
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      scale_(Scale::ofScreen()), view_(controls_, timer, [this] { Timer1Timer(); }),
-      run_(view_, clock, std::move(workDir)), messages_(messages), byeRing_(initialByeRing) {
+      scale_(Scale::fittingScreen({clientWidth, clientHeight})),
+      view_(controls_, timer, [this] { Timer1Timer(); }), run_(view_, clock, std::move(workDir)),
+      messages_(messages), byeRing_(initialByeRing) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel v ") + programVersion);
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));
     setFixedSize(scale_.px(clientWidth), scale_.px(clientHeight));
     setAutoFillBackground(true);
+    setPalette(windowPalette());
     setColours(this, colour::navy, colour::black);
     setFont(scale_.textFont());
     installAccessibleInterfaces();

@@ -4,9 +4,10 @@
 
 namespace quorvel::ui {
 
-// Registers the descriptions of the gauges (level and value) and of the list choice (named by
-// its role rather than by its current entry). Call before the window is shown; calling again
-// does nothing.
+// Registers the descriptions of the window (a window named by its caption), the gauges (level
+// and value), the list choice (named by its role rather than by its current entry), the scores
+// (named with their numbers), the phase sign (its state) and the decorative arrow rows (hidden).
+// Call before the window is shown; calling again does nothing.
 void installAccessibleInterfaces();
 
 } // namespace quorvel::ui

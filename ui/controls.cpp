@@ -96,6 +96,7 @@ GlyphLabel::GlyphLabel(const QColor& background, const QColor& text, int pixels,
     : Label(background, text, parent), pixels_(pixels) {}
 
 void GlyphLabel::setCodes(std::string_view codes) {
+    codes_ = codes;
     fitted_ = showGlyphs(*this, codes, pixels_);
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <string>
 #include <string_view>
 
 namespace quorvel::ui {
@@ -62,12 +63,15 @@ public:
     // `pixels` is the glyphs' height on the screen.
     GlyphLabel(const QColor& background, const QColor& text, int pixels, QWidget* parent);
     void setCodes(std::string_view codes);
+    // The character codes shown, whatever draws them.
+    [[nodiscard]] const std::string& codes() const { return codes_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int pixels_;
+    std::string codes_;
     bool fitted_ = false; // drawn with drawFitted
 };
 

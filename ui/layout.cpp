@@ -113,6 +113,7 @@ void Builder::header() {
 
     c.Image2 = place(new QLabel(c.Header), "Image2", s_.at(528, 16, 97, 25));
     c.Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c.Image2->setAccessibleName(QStringLiteral("Murnvale logo"));
     const QPixmap picture(QStringLiteral(":/quorvel/image2.png"));
     c.Image2->setPixmap(s_.factor() == 1.0
                             ? picture

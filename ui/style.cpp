@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace quorvel::ui {
 
@@ -14,6 +15,57 @@ constexpr double designDpi = 96.0;
 Scale Scale::ofScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return Scale(screen ? screen->logicalDotsPerInchY() / designDpi : 1.0);
+}
+
+Scale Scale::fittingScreen(QSize design) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Scale scale = ofScreen();
+    if (!screen) {
+        return scale;
+    }
+    return Scale(fittingFactor(scale.factor(), design, screen->availableGeometry().size()));
+}
+
+double fittingFactor(double factor, QSize design, QSize available) {
+    // Borders of a few pixels and a title bar.
+    constexpr int frameWidth = 16;
+    constexpr int frameHeight = 48;
+    if (design.isEmpty() || available.isEmpty()) {
+        return factor;
+    }
+    const double across = static_cast<double>(available.width() - frameWidth) / design.width();
+    const double down = static_cast<double>(available.height() - frameHeight) / design.height();
+    const double fits = std::min(across, down);
+    // Scaled down to nothing, the window would show nothing at all; a quarter is readable.
+    return std::max(std::min(factor, fits), std::min(factor, 0.25));
+}
+
+QPalette windowPalette() {
+    // The colours of the window's light design: grey button faces, black text, white boxes.
+    const QColor face(239, 239, 239);
+    const QColor disabledText(190, 190, 190);
+    QPalette palette(colour::black, face, face.lighter(150), face.darker(150), face.darker(130),
+                     colour::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Midlight, face.darker(130).lighter(110));
+    palette.setColor(QPalette::Shadow, face.darker(150).darker(135));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0, 0, 255));
+    palette.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+    palette.setColor(QPalette::AlternateBase, face.darker(105));
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, colour::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setColor(QPalette::Disabled, QPalette::Shadow,
+                     face.darker(150).darker(135).lighter(150));
+    palette.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    return palette;
 }
 
 int Scale::px(int designPixels) const {

@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -32,6 +34,9 @@ public:
     explicit Scale(double factor = 1.0) : factor_(factor) {}
     // The scale of the primary screen.
     [[nodiscard]] static Scale ofScreen();
+    // The scale of the primary screen, or where a window whose client area is `design` pixels
+    // would not fit the screen's free area at that scale, the largest scale at which it fits.
+    [[nodiscard]] static Scale fittingScreen(QSize design);
 
     [[nodiscard]] double factor() const { return factor_; }
     [[nodiscard]] int px(int designPixels) const;
@@ -46,6 +51,15 @@ public:
 private:
     double factor_;
 };
+
+// The largest factor not above `factor` at which a window whose client area is `design`
+// pixels fits `available` with its frame around it (a frame of the size a desktop commonly
+// draws, since the real one is known only once the window is shown).
+[[nodiscard]] double fittingFactor(double factor, QSize design, QSize available);
+
+// The palette of the whole window: the light colours it is designed in, whatever the desktop's
+// theme, so that its buttons keep their face and black captions beside the silver panels.
+[[nodiscard]] QPalette windowPalette();
 
 // A bold font of `family`, `pixels` high on the screen. Font sizes are character heights without
 // internal leading, that is em heights, which is what a pixel size means to Qt.

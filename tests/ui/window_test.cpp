@@ -86,6 +86,9 @@ private slots:
     void headerShowsNameAndVersionInFull();
     void accessibleNamesAndTooltips();
     void accessibilityTree();
+    void screenReaderTree_data();
+    void screenReaderTree();
+    void themeDoesNotChangeTheColours();
 
     void wholeTest_data();
     void wholeTest();
@@ -176,14 +179,27 @@ void WindowTest::scalesWithTheScreen() {
 }
 
 // The window opens centred in the screen's free area, and where it is larger than that area, at
-// its top left, so that the title bar can be reached. CMakeLists.txt runs this again on a screen
-// smaller than the window.
+// its top left, so that the title bar can be reached. CMakeLists.txt runs this again on screens
+// too small for the window at their scale, where it is drawn at the largest scale that fits.
 void WindowTest::keptOnTheScreen() {
     Window w;
     const QRect area = w.form->screen()->availableGeometry();
     const QRect frame = w.form->frameGeometry();
     if (qEnvironmentVariableIsSet("QUORVEL_TEST_SMALL_SCREEN")) {
-        QVERIFY(frame.width() > area.width());
+        const double screenScale = w.form->screen()->logicalDotsPerInchY() / 96.0;
+        QVERIFY2(qRound(646 * screenScale) + 16 > area.width(), "the screen is not too small");
+        QVERIFY(w.form->width() < qRound(646 * screenScale));
+        QVERIFY(area.contains(frame));
+        // The largest scale that fits, with room for a frame of 16 × 48 pixels.
+        QVERIFY(w.form->width() >= area.width() - 16 - 2 ||
+                w.form->height() >= area.height() - 48 - 2);
+        // In proportion, and every control within the window: the gauges and quit too.
+        QVERIFY(qAbs(w.form->width() * 384.0 / 646.0 - w.form->height()) <= 2);
+        for (const char* name : {"display", "quit", "lv0", "Panel1", "footer", "Image2"}) {
+            const QWidget* control = w.control(name);
+            const QRect inForm(control->mapTo(w.form.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(w.form->rect().contains(inForm), name);
+        }
     }
     const auto check = [](int start, int end, int areaStart, int areaEnd) {
         if (end - start <= areaEnd - areaStart) {
@@ -513,9 +529,10 @@ void WindowTest::headerShowsNameAndVersionInFull() {
 void WindowTest::accessibleNamesAndTooltips() {
     Window w;
     const std::vector<std::pair<const char*, const char*>> names{
-        {"YES", "Yes"},   {"NO", "No"},       {"nextwd", "Next word"}, {"idok", "Start"},
-        {"quit", "Quit"}, {"phase", "Phase"}, {"lv1", "1k"},           {"lv2", "2k"},
-        {"lv3", "3k"},    {"lv4", "4k"},      {"lv5", "5k"},           {"lv0", "Err"}};
+        {"YES", "Yes"},    {"NO", "No"},     {"nextwd", "Next word"},
+        {"idok", "Start"}, {"quit", "Quit"}, {"phase", "Phase: set-up"},
+        {"lv1", "1k"},     {"lv2", "2k"},    {"lv3", "3k"},
+        {"lv4", "4k"},     {"lv5", "5k"},    {"lv0", "Err"}};
     for (const auto& [control, name] : names) {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w.control(control));
         QVERIFY2(access, control);
@@ -573,6 +590,107 @@ void WindowTest::accessibilityTree() {
         QCOMPARE(value->minimumValue().toInt(), 0);
         QCOMPARE(value->maximumValue().toInt(), 20);
     }
+}
+
+namespace {
+
+// What a screen reader finds from `node` down, as it finds it: the nodes not marked invisible,
+// with their role and name.
+void walkShown(QAccessibleInterface* node,
+               std::vector<std::pair<QAccessible::Role, QString>>& found) {
+    if (node->state().invisible) {
+        return;
+    }
+    found.emplace_back(node->role(), node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i) {
+        walkShown(node->child(i), found);
+    }
+}
+
+} // namespace
+
+void WindowTest::screenReaderTree_data() {
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<QString>("phase");
+    QTest::newRow("start") << Stage::start << "Phase: set-up";
+    QTest::newRow("ready") << Stage::ready << "Phase: ready";
+    QTest::newRow("answering") << Stage::answering << "Phase: answering";
+    QTest::newRow("end") << Stage::end << "Phase: finished";
+}
+
+// The window walked as a screen reader walks it: a window named by its caption, the logo, the
+// phase sign with its state, the scores named with their numbers, and no arrow read out.
+void WindowTest::screenReaderTree() {
+    QFETCH(Stage, stage);
+    QFETCH(QString, phase);
+    Window w;
+    w.advanceTo(stage);
+    if (stage == Stage::end) {
+        w.timer.tick(); // the phase sign turns: still finished
+    }
+
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(w.form.get());
+    QCOMPARE(root->role(), QAccessible::Window);
+    QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Quorvel v 2.05"));
+
+    std::vector<std::pair<QAccessible::Role, QString>> found;
+    walkShown(root, found);
+    const auto has = [&found](QAccessible::Role role, const QString& name) {
+        return std::find(found.begin(), found.end(), std::pair{role, name}) != found.end();
+    };
+    QVERIFY(has(QAccessible::Graphic, QStringLiteral("Murnvale logo")));
+    QVERIFY2(has(QAccessible::StaticText, phase), qPrintable(phase));
+
+    const QString arrows = glyphText("\xF1\xF2\xF4");
+    for (const auto& [role, name] : found) {
+        for (const QChar arrow : arrows) {
+            QVERIFY2(!name.contains(arrow), qPrintable(name));
+        }
+    }
+
+    const QString raw = w.control<QAbstractButton>("rawscore")->text();
+    const QString adjusted = w.control<QAbstractButton>("adjscore")->text();
+    const auto scoreName = [](const char* what, const QString& shown) {
+        return shown.isEmpty() ? QString::fromLatin1(what)
+                               : QString::fromLatin1(what) + QLatin1Char(' ') + shown;
+    };
+    if (stage == Stage::end) {
+        QVERIFY(!raw.isEmpty());
+        QVERIFY(has(QAccessible::Button, scoreName("Raw score", raw)));
+        QVERIFY(has(QAccessible::Button, scoreName("Adjusted score", adjusted)));
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.control("rawscore"))->text(QAccessible::Name),
+             scoreName("Raw score", raw));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.control("adjscore"))->text(QAccessible::Name),
+             scoreName("Adjusted score", adjusted));
+}
+
+// Under a dark desktop theme the window keeps its colours, its buttons' faces and captions too:
+// it looks exactly as under the light one.
+void WindowTest::themeDoesNotChangeTheColours() {
+    const QImage light = [] {
+        Window w;
+        return w.form->grab().toImage();
+    }();
+    const QPalette before = QApplication::palette();
+    QPalette dark(QColor(230, 230, 230), QColor(45, 45, 45));
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::ButtonText, QColor(250, 250, 250));
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    const QImage themed = [] {
+        Window w;
+        return w.form->grab().toImage();
+    }();
+    QApplication::setPalette(before);
+    // QUORVEL_TEST_SHOTS names a folder to keep both pictures in, to look at.
+    if (const QString shots = qEnvironmentVariable("QUORVEL_TEST_SHOTS"); !shots.isEmpty()) {
+        light.save(shots + QStringLiteral("/light-theme.png"));
+        themed.save(shots + QStringLiteral("/dark-theme.png"));
+    }
+    QCOMPARE(themed.size(), light.size());
+    QVERIFY(themed == light);
 }
 
 void WindowTest::wholeTest_data() {
@@ -637,9 +755,11 @@ void WindowTest::wholeTest() {
     QVERIFY(!w.control("Panel2")->isVisible());
     QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), raw);
     QCOMPARE(w.control<QAbstractButton>("adjscore")->text(), adjusted);
-    // A screen reader reads the scores themselves.
+    // A screen reader reads each score with what it is.
     QCOMPARE(QAccessible::queryAccessibleInterface(w.control("rawscore"))->text(QAccessible::Name),
-             raw);
+             QStringLiteral("Raw score ") + raw);
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.control("adjscore"))->text(QAccessible::Name),
+             QStringLiteral("Adjusted score ") + adjusted);
     for (int level = 0; level < 6; ++level) {
         const QByteArray name = "lv" + QByteArray::number(level);
         QCOMPARE(w.control<quorvel::ui::Gauge>(name.constData())->value(), gauges[level]);

@@ -28,7 +28,8 @@ mapfile -t word_files < <(tail -n +2 "$source/engine/catalogue.tsv" | cut -f3 | 
 check_launcher() {
     local launcher=$1 home=$2
     mkdir -p "$home"
-    env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$launcher" &
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_DIRS="$tmp/no-config" QT_QPA_PLATFORM=offscreen \
+        "$launcher" &
     program_pid=$!
     local work="$home/.local/share/quorvel"
     for _ in $(seq 1 100); do
@@ -66,9 +67,10 @@ done
 step "the installed documents' links lead to installed files"
 for doc in "$prefix"/share/doc/quorvel/*.md; do
     # Markdown links and pictures, [text](target); web addresses and anchors are left alone.
-    grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//; s/ .*//; s/#.*//' | while read -r target; do
+    targets=$(grep -o '](\([^)]*\))' "$doc" | sed 's/^](//; s/)$//; s/ .*//; s/#.*//' || true)
+    for target in $targets; do
         case $target in
-            "" | http://* | https://* | mailto:*) continue ;;
+            http://* | https://* | mailto:*) continue ;;
         esac
         [ -e "$(dirname "$doc")/$target" ] || fail "$(basename "$doc") links to $target, not installed"
     done
@@ -163,10 +165,12 @@ for d in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins fonts-liber
 done
 
 step "lintian finds no error and no warning"
-# Informational tags are shown but do not fail; there is no source package to check against.
-lintian --no-tag-display-limit --display-info --suppress-tags no-source-package "$deb" \
-    > "$tmp/lintian" 2>&1 || true
+# Informational tags are shown but do not fail.
+lintian_status=0
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1 ||
+    lintian_status=$?
 cat "$tmp/lintian"
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors or warnings (or could not run)"
 ! grep -q '^[EW]: ' "$tmp/lintian" || fail "lintian reports errors or warnings"
 
 if [ "$system" != --system ]; then

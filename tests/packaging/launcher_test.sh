@@ -210,9 +210,19 @@ launch "$prefix/bin/quorvel-launcher" HOME="$home" ANSWER=0
 check "the system's folder= is the working folder" started_in "$class"
 check "  with the word lists linked there" test "$(readlink "$class/quorvel_res")" = "$words"
 check "  and its data file made on yes" empty_file "$class/quorvel_dat.txt"
+check "  which every account that may write in the folder may append to" \
+    test "$(stat -c %a "$class/quorvel_dat.txt")" = "$(printf '%o' $((0666 & ~0$(umask))))"
 options=--folder
 launch "$prefix/bin/quorvel-launcher" HOME="$home"
 check "--folder prints it" grep -qx "$class" "$tmp/stdout"
+rm "$class/quorvel_dat.txt"
+chmod 1777 "$class"
+options=--record
+launch "$prefix/bin/quorvel-launcher" HOME="$home"
+check "in a class folder open to all, the data file is open to all" \
+    test "$(stat -c %a "$class/quorvel_dat.txt")" = 666
+chmod 755 "$class"
+options=
 options=
 mkdir -p "$home/.config/quorvel" "$home/own"
 echo "folder=~/own" >"$home/.config/quorvel/quorvel.conf"
@@ -239,6 +249,19 @@ if [ "$(id -u)" -eq 0 ]; then
     chown nobody:nogroup "$tmp/nobody"
     chmod -R a+rX "$prefix" "$stubs"
 fi
+shared=$tmp/shared
+mkdir -m 1777 "$shared"
+echo "folder=$shared" >"$tmp/xdg/quorvel/quorvel.conf"
+saved_as_user=$as_user
+as_user=
+options=--record
+launch "$prefix/bin/quorvel-launcher" HOME="$tmp/teacher-account"
+options=
+as_user=$saved_as_user
+launch "$prefix/bin/quorvel-launcher" HOME="$tmp/nobody"
+check "a second account starts in the class folder whose data file the first one made" \
+    started_in "$shared"
+check "  and is not asked" not_asked
 readonly_class=$tmp/readonly
 mkdir -p "$readonly_class"
 echo "$result_line" >"$readonly_class/quorvel_dat.txt"

@@ -166,6 +166,7 @@ check "another folder is asked about on its own" asked
 options=--record
 launch "$prefix/bin/quorvel-launcher" HOME="$home"
 check "--record makes the data file after a no" empty_file "$work/quorvel_dat.txt"
+check "  and forgets the no" sh -c "! grep -qx '$work' '$home/.local/state/quorvel/no-record'"
 check "  without starting the program" sh -c "[ $status -eq 0 ] && [ ! -e '$out/started' ]"
 echo "$result_line" >"$work/quorvel_dat.txt"
 launch "$prefix/bin/quorvel-launcher" HOME="$home"

@@ -104,8 +104,8 @@ step "the window names its menu entry"
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$app.desktop")
 [ -n "$wm_class" ] || fail "the menu entry has no StartupWMClass"
 # Asked nothing: recording is turned off for that home before.
-HOME=$tmp/home-x11 "$prefix/bin/quorvel-launcher" --no-record >/dev/null
-properties=$(HOME=$tmp/home-x11 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+HOME=$tmp/home-x11 XDG_CONFIG_DIRS=$tmp/no-config "$prefix/bin/quorvel-launcher" --no-record >/dev/null
+properties=$(HOME=$tmp/home-x11 XDG_CONFIG_DIRS=$tmp/no-config xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$1" & pid=$!
     for _ in $(seq 1 100); do
         window=$(xwininfo -root -tree 2>/dev/null | awk "/\"Quorvel v / { print \$1; exit }")

@@ -7,6 +7,7 @@ choices, the letter model, the simulated guesser and the builder's expectation
 of it, and the catalogue."""
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -303,6 +304,45 @@ class SpreadTest(unittest.TestCase):
     def test_too_few_items_fail(self):
         with self.assertRaises(SystemExit):
             bands.spread([(1, "a")], 2, 0, 1000)
+
+
+class FrequentFormsTest(unittest.TestCase):
+    def test_frequent_forms(self):
+        # a few very common forms: the 30,000 most frequent
+        counts = {f"w{i:05d}": 100 for i in range(40000)}
+        counts["the"] = 10 ** 9
+        frequent = rules.frequent_forms(counts)
+        self.assertEqual(len(frequent), 30000)
+        self.assertIn("the", frequent)
+        # a flat spread: every form of 3 per million or more, whatever its rank
+        flat = {f"w{i:05d}": 1000 for i in range(40000)}
+        self.assertEqual(len(rules.frequent_forms(flat)), 40000)
+
+
+class IndependenceTest(unittest.TestCase):
+    """What builds the word files never consults what judges them: the
+    builder loads no module of the held-out judges and reads nothing of their
+    lexicon, so no choice of items can be tuned to their figures."""
+
+    HERE = os.path.dirname(os.path.abspath(__file__))
+
+    def test_builder_loads_nothing_of_the_held_out_judges(self):
+        code = ("import sys; sys.path.insert(0, sys.argv[1]); import build_wordlists; "
+                "print('\\n'.join(sorted(m.__file__ for m in list(sys.modules.values()) "
+                "if getattr(m, '__file__', None) and m.__file__.startswith(sys.argv[1]))))")
+        p = subprocess.run([sys.executable, "-c", code, self.HERE], capture_output=True,
+                           text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        loaded = [os.path.basename(f) for f in p.stdout.split()]
+        self.assertIn("pseudowords.py", loaded)
+        for judge in ("heldout.py", "check_wordlists.py", "measures.py"):
+            self.assertNotIn(judge, loaded)
+        for name in loaded:
+            with open(os.path.join(self.HERE, name), encoding="utf-8") as f:
+                text = f.read()
+            with self.subTest(name):
+                self.assertNotIn("aspell", text)
+                self.assertNotIn("HELDOUT", text)
 
 
 if __name__ == "__main__":

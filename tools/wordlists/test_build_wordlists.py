@@ -306,6 +306,25 @@ class SpreadTest(unittest.TestCase):
             bands.spread([(1, "a")], 2, 0, 1000)
 
 
+class ClashesTest(unittest.TestCase):
+    """Control items of a language may not be made from one headword, nor lie
+    within two edits of each other."""
+
+    def test_clashes(self):
+        pool = {"cimir": "cumplir", "cimiré": "dormir", "cigatent": "gigante",
+                "gigatent": "elegante", "pelumar": "pelear", "sorvenil": "pelear",
+                "tolbane": "cabaña"}
+        clashes = pseudowords.Clashes(pool)
+        cases = [(["cimir"], {"cimiré"}),
+                 (["cigatent"], {"gigatent"}),
+                 (["pelumar"], {"sorvenil"}),
+                 (["tolbane"], set()),
+                 (["cimir", "pelumar"], {"cimiré", "sorvenil"})]
+        for taken, expected in cases:
+            with self.subTest(taken=taken):
+                self.assertEqual(clashes.blocked(taken), expected)
+
+
 class FrequentFormsTest(unittest.TestCase):
     def test_frequent_forms(self):
         # a few very common forms: the 30,000 most frequent

@@ -29,7 +29,8 @@ Checks every catalogue file in DIR (or only the FILEs named):
   random forest, letter 5-gram model) at most 0.65, the guesser at most 600,
   two versions within 0.05 AUC and 150 guesser points; no control item a form
   of that lexicon, a near miss of one of the language's frequent forms (with
-  --freq-dir), within two edits of another control item of its language, or
+  --freq-dir), within two edits (one under 6 letters) of another control
+  item of its language, or
   made from the same headword as a control item of the other version; and
   the native reading (reading.py) of every item, with no control item read as
   a word, a misspelling, a fragment or spotted by form, and no real item

@@ -147,9 +147,9 @@ def main(argv):
         "A control item breaks the rules when it is a form of that lexicon, one edit",
         "(accents ignored, a swap of two letters one edit) from one of the language's",
         "30,000 most frequent forms with 5 letters or more, two edits from one of 6",
-        "letters or more with 8 letters or more, or within two edits of another",
-        "control item of its file. The reading is the native reading of every item",
-        "kept in `tools/wordlists/reading/`.", "",
+        "letters or more with 8 letters or more, or within two edits (one under 6",
+        "letters) of another control item of its language. The reading is the",
+        "native reading of every item kept in `tools/wordlists/reading/`.", "",
         *heldout_rows, "",
         ("Held-out bars: every held-out AUC at most 0.65, the held-out guesser at "
          "most 600, no control item breaking a rule, every item read and none read "

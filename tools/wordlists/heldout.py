@@ -39,7 +39,7 @@ from sklearn.preprocessing import StandardScaler
 from threadpoolctl import threadpool_limits
 
 import settings
-from rules import fold as _fold, osa
+from rules import clash_edits, fold as _fold, osa
 
 # The checker's bars are held by models trained on lexicon B, aspell's
 # dictionaries expanded to every form (or, for pt_BR, whose expansion runs to
@@ -55,6 +55,7 @@ HELDOUT = {
     },
     "lm_order": 5,              # letter language model (interpolated Kneser-Ney)
     "lm_discount": 0.75,
+    "family_longer": 6,         # inflected forms of an item are at most this much longer
     "old_k": 20,                # OLD20: mean edit distance to the 20 nearest forms
     "old_window": 4,            # ... among forms at most this many letters longer or shorter
     "folds": 5,
@@ -117,13 +118,17 @@ def lexicon_b(lang):
 def family_forms(forms, items, analyse):
     """The forms that belong to the lemma of one of the items ("hermanas",
     "hermano" of "hermana"). Only forms that share most of an item's beginning
-    are asked about (inflection changes endings)."""
+    and are not much longer are asked about (inflection changes endings)."""
     items = sorted(set(items))
     if not items:
         return set()
-    starts = {w[:max(3, len(w) - 3)] for w in items}
-    lengths = sorted({len(s) for s in starts})
-    asked = sorted(f for f in forms if any(f[:n] in starts for n in lengths))
+    longest = {}   # beginning -> the longest form asked about
+    for w in items:
+        s = w[:max(3, len(w) - 3)]
+        longest[s] = max(longest.get(s, 0), len(w) + H["family_longer"])
+    lengths = sorted({len(s) for s in longest})
+    asked = sorted(f for f in forms
+                   if any(len(f) <= longest.get(f[:n], -1) for n in lengths))
     readings = analyse(items + asked)
     lemmas = set(items)
     for w in items:
@@ -208,11 +213,10 @@ class Neighbourhood:
         folded = [_fold(w) for w in self.words]
         alphabet = sorted({c for w in folded for c in w})
         self.index = {c: i for i, c in enumerate(alphabet)}
-        bags = np.zeros((len(alphabet), len(self.words)), dtype=np.int16)
-        for r, w in enumerate(folded):
-            for c in w:
-                bags[self.index[c], r] += 1
-        self.bags = list(bags)   # one row of counts a letter
+        # one row of counts a letter
+        width = max(map(len, folded), default=1)
+        codes = np.array(folded, dtype=f"U{width}").view(np.uint32).reshape(len(folded), width)
+        self.bags = [(codes == ord(c)).sum(axis=1, dtype=np.int16) for c in alphabet]
         self.lengths = np.array([len(w) for w in self.words], dtype=np.int16)
 
     def measure(self, w):
@@ -430,9 +434,9 @@ def control_faults(name, control, lexicon, near_misses):
 
 def version_faults(a, b, controls, templates):
     """Controls of two versions of a language made from the same headword, or
-    within two edits of each other; with a == b, controls of one file within
-    two edits of each other (one may read as a form of the other: "cimir",
-    "cimiré"). controls: name -> [word]; templates: name -> {word: headword}."""
+    within two edits of each other (one edit when one has under 6 letters);
+    with a == b, controls of one file so near each other (one may read as a
+    form of the other: "cimir", "cimiré"). controls: name -> [word]; templates: name -> {word: headword}."""
     faults = []
     if a != b:
         first = {}
@@ -448,7 +452,9 @@ def version_faults(a, b, controls, templates):
     xs, ys = controls[a], controls[b]
     for i, x in enumerate(xs):
         for y in (ys[i + 1:] if a == b else ys):
-            if osa(_fold(x), _fold(y), 2) <= 2:
+            limit = clash_edits(x, y)
+            if osa(_fold(x), _fold(y), limit) <= limit:
                 where = a if a == b else f"{a}, {b}"
-                faults.append(f"{where}: control items {x!r} and {y!r} are within two edits")
+                faults.append(f"{where}: control items {x!r} and {y!r} are within "
+                              f"{'two edits' if limit == 2 else 'one edit'}")
     return faults

@@ -274,7 +274,8 @@ TELLTALE_WEIGHT = 1.5
 class Clashes:
     """Candidates that may not stand beside each other in the files of a
     language: made from the same headword, or within two edits of each other
-    (accents ignored, a swap one edit), so that no control item reads as a
+    (one when either is shorter than 6 letters; accents ignored, a swap one
+    edit), so that no control item reads as a
     form of another ("cimir", "cimiré") and the two versions share no control
     item in disguise ("cigatent", "gigatent"). pool: {candidate: headword}."""
 
@@ -292,7 +293,8 @@ class Clashes:
         for group in index.values():
             for i, a in enumerate(group):
                 for b in group[i + 1:]:
-                    if b not in self.near[a] and rules.osa(folded[a], folded[b], 2) <= 2:
+                    limit = rules.clash_edits(a, b)
+                    if b not in self.near[a] and rules.osa(folded[a], folded[b], limit) <= limit:
                         self.near[a].add(b)
                         self.near[b].add(a)
 

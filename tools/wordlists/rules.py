@@ -252,6 +252,13 @@ def fold(w):
     return "".join(c for c in unicodedata.normalize("NFD", w) if not unicodedata.combining(c))
 
 
+def clash_edits(a, b):
+    """How many edits apart two control items of a language must be more
+    than: two, or one when either has fewer than CLASH_TWO_EDITS_MIN letters
+    (two edits are most of a short word)."""
+    return 2 if min(len(a), len(b)) >= settings.CLASH_TWO_EDITS_MIN else 1
+
+
 def osa(a, b, limit):
     """Edit distance in which a swap of two neighbouring letters counts as one
     edit (optimal string alignment), or limit + 1 when it exceeds limit."""

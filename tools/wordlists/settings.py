@@ -168,6 +168,9 @@ FREQUENT_PER_MILLION = 3.0
 NEAR_MISS_ONE_EDIT_MIN = 5
 NEAR_MISS_TWO_EDITS_MIN = 8
 NEAR_MISS_TWO_EDITS_TARGET_MIN = 6
+# No two control items of a language within two edits of each other (within
+# one when either has fewer letters than this), nor made from one headword.
+CLASH_TWO_EDITS_MIN = 6
 ENDING_LETTERS = 4      # a pseudoword's last letters must end two real words, and ...
 RARE_ENDING = 30        # ... when they end fewer than this many, so must its last
                         # letters and the one before ("-stión", not "-atión", in Spanish)

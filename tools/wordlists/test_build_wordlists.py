@@ -308,17 +308,18 @@ class SpreadTest(unittest.TestCase):
 
 class ClashesTest(unittest.TestCase):
     """Control items of a language may not be made from one headword, nor lie
-    within two edits of each other."""
+    within two edits of each other (one under 6 letters)."""
 
     def test_clashes(self):
         pool = {"cimir": "cumplir", "cimiré": "dormir", "cigatent": "gigante",
                 "gigatent": "elegante", "pelumar": "pelear", "sorvenil": "pelear",
-                "tolbane": "cabaña"}
+                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand"}
         clashes = pseudowords.Clashes(pool)
         cases = [(["cimir"], {"cimiré"}),
                  (["cigatent"], {"gigatent"}),
                  (["pelumar"], {"sorvenil"}),
                  (["tolbane"], set()),
+                 (["hurer"], set()),         # two edits apart, but short
                  (["cimir", "pelumar"], {"cimiré", "sorvenil"})]
         for taken, expected in cases:
             with self.subTest(taken=taken):

@@ -9,6 +9,7 @@ run the format and dictionary checks only; the measure cases run them all.
 
 import io
 import os
+import random
 import shutil
 import sys
 import tempfile
@@ -322,7 +323,8 @@ class HeldOutTest(unittest.TestCase):
 
     def test_guesser_rewards_a_score_that_finds_the_controls(self):
         lines = [[(lv, f"w{i}x{lv}") for lv in range(6)] for i in range(100)]
-        blind = {w: (hash(w) % 97) for line in lines for _, w in line}
+        rng = random.Random(3)
+        blind = {w: rng.random() for line in lines for _, w in line}
         telling = {w: (0 if lv == 0 else 1) for line in lines for lv, w in line}
         self.assertLess(heldout.guesser(lines, blind), 600)
         self.assertEqual(heldout.guesser(lines, telling), 5000)
@@ -364,8 +366,9 @@ class HeldOutTest(unittest.TestCase):
         self.assertEqual(len(faults), 2, faults)
         self.assertIn("same headword 'pelear'", faults[0])
         self.assertIn("'cigatent' and 'gigatent' are within two edits", faults[1])
-        within = heldout.version_faults("a", "a", {"a": ["cimir", "cimiré", "tolbe"]}, {"a": {}})
-        self.assertEqual(within, ["a: control items 'cimir' and 'cimiré' are within two edits"])
+        within = heldout.version_faults("a", "a", {"a": ["cimir", "cimiré", "tolbe", "hurer",
+                                                         "haner"]}, {"a": {}})
+        self.assertEqual(within, ["a: control items 'cimir' and 'cimiré' are within one edit"])
 
 
 if __name__ == "__main__":

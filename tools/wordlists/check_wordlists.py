@@ -191,8 +191,8 @@ def measure_heldout(res_dir, by_lang, items, freq):
         words = {w for n in files for _, _, w in items[n]}
         real = {w for n in files for _, lv, w in items[n] if lv > 0}
         analyser = settings.LANGS[lang]["analyser"]
-        family = heldout.family_forms(forms, real, lambda fs: lexicon.analyse(fs, analyser))
-        judge = heldout.Judge(lang, forms, words | family)
+        judge = heldout.judge_of(lang, forms, words, real,
+                                 lambda fs: lexicon.analyse(fs, analyser))
         near = rules.NearMisses(rules.frequent_forms(freq.by_lang[lang])) if freq else None
         controls = {}
         for name in files:

@@ -105,8 +105,18 @@ def aspell_forms(dictionary, expand):
     return {w.split("/", 1)[0] for w in text.split()}
 
 
+_LEXICONS = {}
+
+
 def lexicon_b(lang):
-    """Lexicon B of a language: lower-case forms of the language's letters."""
+    """Lexicon B of a language: lower-case forms of the language's letters
+    (read once a process)."""
+    if lang not in _LEXICONS:
+        _LEXICONS[lang] = frozenset(_read_lexicon_b(lang))
+    return _LEXICONS[lang]
+
+
+def _read_lexicon_b(lang):
     letters = set(settings.LANGS[lang]["letters"]) | set(settings.LANGS[lang].get("ligatures", {}))
     out = set()
     for dictionary, expand in H["aspell"][lang]:
@@ -292,6 +302,21 @@ class Judge:
 
     def matrix(self, words):
         return np.array([self.vector(w) for w in words], dtype=float)
+
+
+_JUDGES = {}
+
+
+def judge_of(lang, forms, words, real, analyse):
+    """The Judge of a language's items: B without the items and the families
+    of the real items (kept for the process: a run that checks the same files
+    again reuses it)."""
+    key = (lang, frozenset(words), frozenset(real))
+    if key not in _JUDGES:
+        family = family_forms(forms, real, analyse)
+        _JUDGES.clear()
+        _JUDGES[key] = Judge(lang, forms, set(words) | family)
+    return _JUDGES[key]
 
 
 # ---------------------------------------------------------------- models

@@ -10,6 +10,7 @@ import random
 import lexicon
 import rules
 import features
+import syllables
 import settings
 from features import strip_accents
 
@@ -229,16 +230,21 @@ def like_template(c, template):
     return None
 
 
-def candidates(lang, templates, rule, seed):
+MAKERS = {"clusters": Maker, "syllables": syllables.SyllableMaker}
+
+
+def candidates(lang, templates, rule, seed, maker="clusters"):
     """{candidate: template} of the survivors, each template with its own
-    random stream, so a hand strike changes little."""
+    random stream, so a hand strike changes little. maker: "clusters" swaps
+    consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
+    (syllables.SyllableMaker)."""
     lemmas = {}
     for w in lang.lemmas:
         for n in (2, 3):
             lemmas[w[-n:]] = lemmas.get(w[-n:], 0) + 1
     total = len(lang.lemmas)
     common = {e for e, n in lemmas.items() if n >= settings.COMMON_ENDING_SHARE * total}
-    maker = Maker([w for _, w in lang.shapes], lang.cfg["vowels"], common)
+    maker = MAKERS[maker]([w for _, w in lang.shapes], lang.cfg["vowels"], common)
     found = {}
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")

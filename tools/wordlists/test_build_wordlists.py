@@ -18,6 +18,7 @@ import features  # noqa: E402
 import lemmas  # noqa: E402
 import pseudowords  # noqa: E402
 import rules  # noqa: E402
+import syllables  # noqa: E402
 
 
 class RankLemmasTest(unittest.TestCase):
@@ -337,6 +338,49 @@ class FrequentFormsTest(unittest.TestCase):
         # a flat spread: every form of 3 per million or more, whatever its rank
         flat = {f"w{i:05d}": 1000 for i in range(40000)}
         self.assertEqual(len(rules.frequent_forms(flat)), 40000)
+
+
+class SyllablesTest(unittest.TestCase):
+    ONSETS = {"b", "c", "d", "p", "r", "s", "t", "v", "dr", "st", "str", "tr", "pl"}
+
+    def test_split_gives_consonants_to_the_longest_onset(self):
+        cases = [("abstract", [("", "a", "b"), ("str", "a", "ct")]),
+                 ("venta", [("v", "e", "n"), ("t", "a", "")]),
+                 ("pedra", [("p", "e", ""), ("dr", "a", "")]),
+                 ("aire", [("", "ai", ""), ("r", "e", "")]),
+                 ("tsk", [("tsk", "", "")])]
+        for word, expected in cases:
+            with self.subTest(word):
+                syl = syllables.split(word, "aeiou", self.ONSETS)
+                self.assertEqual(syl, expected)
+                self.assertEqual(syllables.join(syl), word)
+
+    def test_variants_swap_parts_of_the_same_slot_and_place(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+        attested = {g for w in words for g in rules.ngrams(w)}
+        attested -= {"^bor", "^bort", "bort"}        # no "bortina"
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+        seg = maker.segments
+        seen = set()
+        for seed in range(300):
+            for grams in (attested, Everything()):
+                c = maker.variant("cortina", random.Random(seed), grams)
+                if c is None:
+                    continue
+                seen.add(c)
+                self.assertTrue(c.endswith("na"), c)          # a common ending stays
+                if grams is attested:
+                    self.assertTrue(all(g in attested for g in rules.ngrams(c)), c)
+                    self.assertNotEqual(c, "bortina")
+                self.assertEqual(len(syllables.split(c, "aeiou", seg.onsets)), 3, c)
+        self.assertGreater(len(seen), 1)
+        self.assertNotIn("cortina", seen)
 
 
 class IndependenceTest(unittest.TestCase):

@@ -163,7 +163,7 @@ def build_language(code, args, shared):
     templates = [w for _, w in lang.shapes if w not in real and len(w) >= settings.MIN_PSEUDO_LENGTH]
     log(code, f"making pseudowords from {len(templates)} headwords")
     rule = pseudowords.Rules(lang, shared.all_forms)
-    pool = pseudowords.candidates(lang, templates, rule, args.seed)
+    pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker)
     log(code, f"{len(pool)} pseudoword candidates survived")
     log(code, f"letters: real items {shape_summary(real)}; candidates {shape_summary(pool)}")
     surface = features.Surface(code, set().union(*lang.wordlists), real,
@@ -204,6 +204,9 @@ def main():
     ap.add_argument("--stopwords", required=True, help="stopwords-iso.json of the stopwords-iso package")
     ap.add_argument("--out", required=True, help="folder to write the word files into (quorvel_res)")
     ap.add_argument("--seed", default="quorvel-1", help="seed of every random choice")
+    ap.add_argument("--maker", default="clusters", choices=sorted(pseudowords.MAKERS),
+                    help="how control items are made from headwords: by swapping consonant "
+                         "or vowel clusters, or onsets, nuclei and codas of syllables")
     ap.add_argument("--blocklist", default=os.path.join(HERE, "blocklist.txt"))
     ap.add_argument("--langs", default="en,fr,es,pt,sv", help="only these languages")
     args = ap.parse_args()
@@ -215,7 +218,7 @@ def main():
             build_language(code, args, shared)
     except lexicon.LexiconError as e:
         raise SystemExit(str(e))
-    output.write_inputs(args.out, shared.inputs, args.seed)
+    output.write_inputs(args.out, shared.inputs, args.seed, args.maker)
 
 
 def package_version(path):

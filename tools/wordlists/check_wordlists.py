@@ -23,7 +23,18 @@ Checks every catalogue file in DIR (or only the FILEs named):
   knows no word but says yes to what looks word-like scores at most 600 on
   average;
 - parallel versions: band by band, median lemma ranks within 10 %, items
-  spelled like English words within 3, AUCs within 0.05.
+  spelled like English words within 3, AUCs within 0.05;
+- the held-out judges (heldout.py), whose models learn from a lexicon the
+  builder never reads: every AUC (logistic regression, gradient boosting,
+  random forest, letter 5-gram model) at most 0.65, the guesser at most 600,
+  two versions within 0.05 AUC and 150 guesser points; no control item a form
+  of that lexicon, a near miss of one of the language's frequent forms (with
+  --freq-dir), within two edits (one under 6 letters) of another control
+  item of its language, or
+  made from the same headword as a control item of the other version; and
+  the native reading (reading.py) of every item, with no control item read as
+  a word, a misspelling, a fragment or spotted by form, and no real item
+  flagged. --heldout-report-only prints these faults without counting them.
 
 A missing dictionary, analyser or word list is a failure, never a skip.
 Figures are printed per file. Exit status 0 when all holds, 1 otherwise; each
@@ -37,8 +48,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue  # noqa: E402
+import heldout  # noqa: E402
 import lexicon  # noqa: E402
 import measures  # noqa: E402
+import reading  # noqa: E402
+import rules  # noqa: E402
+import settings  # noqa: E402
 
 
 ITEM = re.compile(r"([0-5])([^ ]{%d,%d}) +" % (catalogue.MIN_WORD, catalogue.MAX_WORD))
@@ -113,7 +128,7 @@ def check_dictionaries(name, items, dictionaries):
 
 def measure(res_dir, names, items, freq_dir, bars=True):
     """Neighbour, frequency, discriminability and parallel-version faults of
-    the files that passed the format check."""
+    the files that passed the format check: (faults, held-out faults)."""
     faults = []
     figs = {}
     freq = measures.Frequencies(freq_dir) if freq_dir else None
@@ -145,7 +160,58 @@ def measure(res_dir, names, items, freq_dir, bars=True):
             for lv, ma, mb, la, lb in rows:
                 print(f"{a}, {b}: level {lv}: median lemma rank {ma:.0f} / {mb:.0f}, "
                       f"English look-alikes {la} / {lb}")
-    return faults
+    return faults, measure_heldout(res_dir, by_lang, items, freq)[0]
+
+
+def templates_of(res_dir, name):
+    """control item -> the headword it was made from, from the provenance
+    table ("pseudoword from ..."); empty when the table says nothing."""
+    out = {}
+    path = os.path.join(res_dir, os.path.splitext(name)[0] + ".tsv")
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                if len(parts) >= 5 and parts[4].startswith("pseudoword from "):
+                    out[parts[0]] = parts[4][len("pseudoword from "):]
+    except OSError:
+        pass
+    return out
+
+
+def measure_heldout(res_dir, by_lang, items, freq):
+    """The held-out judges (heldout.py, lexicon B): figures and bars of each
+    file, the rules on control items, and the two versions of a language.
+    Returns (faults, {file: figures}); each file's figures carry the number of
+    its control items that break a rule ("rule_breakers")."""
+    faults = []
+    figs = {}
+    for lang, files in by_lang.items():
+        forms = heldout.lexicon_b(lang)
+        words = {w for n in files for _, _, w in items[n]}
+        real = {w for n in files for _, lv, w in items[n] if lv > 0}
+        analyser = settings.LANGS[lang]["analyser"]
+        judge = heldout.judge_of(lang, forms, words, real,
+                                 lambda fs: lexicon.analyse(fs, analyser))
+        near = rules.NearMisses(rules.frequent_forms(freq.by_lang[lang])) if freq else None
+        controls = {}
+        for name in files:
+            controls[name] = sorted({w for _, lv, w in items[name] if lv == 0})
+            broken = (heldout.control_faults(name, controls[name], forms, near)
+                      + heldout.version_faults(name, name, controls, {name: {}}))
+            faults += broken
+            figs[name] = heldout.figures(items[name], judge)
+            figs[name]["rule_breakers"] = sum(1 for w in controls[name]
+                                              if any(repr(w) in f for f in broken))
+            faults += reading.faults(name, items[name])
+            heldout.print_figures(name, figs[name])
+            faults += heldout.figure_faults(name, figs[name])
+        for a, b in catalogue.VERSION_PAIRS:
+            if a in files and b in files:
+                templates = {n: templates_of(res_dir, n) for n in (a, b)}
+                faults += heldout.version_faults(a, b, controls, templates)
+                faults += heldout.parallel_faults(a, b, figs)
+    return faults, figs
 
 
 def main(argv=None):
@@ -157,6 +223,9 @@ def main(argv=None):
     ap.add_argument("--freq-dir", help="folder of the subtitle frequency lists (en_50k.txt ...)")
     ap.add_argument("--format-only", action="store_true",
                     help="check format and dictionaries only, not the measures")
+    ap.add_argument("--heldout-report-only", action="store_true",
+                    help="print the faults of the held-out judges (figures, rules on control "
+                         "items) without counting them")
     ap.add_argument("--figures-only", action="store_true",
                     help="print the discriminability figures (AUCs, guesser, AUCs of two "
                          "versions) without holding them to their bars")
@@ -198,9 +267,17 @@ def main(argv=None):
         print("discriminability bars NOT checked (--figures-only): figures printed only")
     if not args.format_only:
         try:
-            faults += measure(args.dir, [n for n in names if n in items], items, args.freq_dir,
-                              bars=not args.figures_only)
-        except lexicon.LexiconError as e:
+            fs, held = measure(args.dir, [n for n in names if n in items], items, args.freq_dir,
+                               bars=not args.figures_only)
+            faults += fs
+            if args.heldout_report_only:
+                for f in held:
+                    print("held-out, reported only: " + f)
+                print(f"held-out judges: {len(held)} faults reported, not counted "
+                      f"(--heldout-report-only)")
+            else:
+                faults += held
+        except (lexicon.LexiconError, heldout.HeldOutError) as e:
             faults.append(str(e))
         except OSError as e:
             faults.append(f"cannot read {e.filename}: {e.strerror}")

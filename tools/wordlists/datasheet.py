@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the datasheet section of quorvel_res/README.md from the word files.
 
-    datasheet.py RES_DIR
+    datasheet.py RES_DIR [--freq-dir DIR]
 
 Per file and band: median lemma rank, item lengths, share of items spelled
 like an English word; per file: the AUCs of the models that try to tell
 control items from real items (a random forest's among them, shown but not
-held to a bar), and the mean adjusted score of a candidate who knows no word.
+held to a bar), and the mean adjusted score of a candidate who knows no word;
+beside them the held-out judges' figures (heldout.py: models trained on a
+lexicon the builder never reads), the number of control items that break the
+rules on near misses (with --freq-dir) and the counts of the native reading.
 Replaces the section headed "## Datasheet" in RES_DIR/README.md.
 """
 
@@ -37,8 +40,24 @@ def band_rows(name, items, ranks, english):
     return rows
 
 
+def reading_counts(name):
+    """Counts of the saved native reading of a file (reading.py), or None
+    when the file has not been read."""
+    import reading
+    try:
+        rows = reading.load(name)
+    except FileNotFoundError:
+        return None
+    return reading.counts(rows)
+
+
 def main(argv):
-    res = argv[1]
+    import argparse
+    ap = argparse.ArgumentParser()
+    ap.add_argument("res")
+    ap.add_argument("--freq-dir")
+    args = ap.parse_args(argv[1:])
+    res = args.res
     english = measures.english_words()
     items = {}
     for name in catalogue.FILES:
@@ -51,6 +70,16 @@ def main(argv):
     files = ["| file | AUC logistic | AUC n-gram NB | AUC letter model | guesser (best score) "
              "| AUC forest (not held to a bar) |",
              "| --- | --- | --- | --- | --- | --- |"]
+    freq = measures.Frequencies(args.freq_dir) if args.freq_dir else None
+    by_lang = {}
+    for name in catalogue.FILES:
+        by_lang.setdefault(catalogue.FILES[name], []).append(name)
+    held_faults, held = check_wordlists.measure_heldout(res, by_lang, items, freq)
+    heldout_rows = ["| file | builder: AUC logistic / NB / letter model | builder: guesser "
+                    "| held-out: AUC linear | AUC boosting | AUC forest | AUC letter LM "
+                    "| held-out guesser (best score) | controls breaking the rules "
+                    "| reading: controls a-e / f, real items flagged |",
+                    "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
     over = []
     for lang in dict.fromkeys(catalogue.FILES.values()):
         names = [n for n in catalogue.FILES if catalogue.FILES[n] == lang]
@@ -66,6 +95,16 @@ def main(argv):
                 over.append(name)
             files.append(f"| {name} | {a['logistic']:.3f} | {a['ngram-nb']:.3f} | {a['letter-lm']:.3f} | "
                          f"{fig['guesser'][best]:.0f} ({best}) | {fig['forest']:.3f} |")
+            h = held[name]
+            hbest = max(h["guesser"], key=h["guesser"].get)
+            r = reading_counts(name)
+            heldout_rows.append(
+                f"| {name} | {a['logistic']:.3f} / {a['ngram-nb']:.3f} / {a['letter-lm']:.3f} | "
+                f"{fig['guesser'][best]:.0f} | {h['auc']['linear']:.3f} | {h['auc']['boosting']:.3f} | "
+                f"{h['auc']['forest']:.3f} | {h['auc']['letter-lm']:.3f} | "
+                f"{h['guesser'][hbest]:.0f} ({hbest}) | "
+                f"{h['rule_breakers'] if freq else 'not checked'} | "
+                f"{'not read yet' if r is None else f'{r[0]} / {r[1]}, {r[2]}'} |")
     section = "\n".join([
         "## Datasheet", "",
         "Real items by band (level 0 are the control items; a lemma rank counts",
@@ -92,7 +131,31 @@ def main(argv):
         "near miss of one, cannot fill every corner of the real items' spread (short",
         "items with many neighbours are scarce). A candidate taking the test has no",
         "labels to train such a model with; the guesser above is what one can do",
-        "without them.", ""])
+        "without them.", "",
+        "### Held-out figures",  "",
+        "The builder chooses control items with its own models (above), so their",
+        "figures flatter the files. The held-out judges (`tools/wordlists/heldout.py`)",
+        "are trained on a lexicon the builder never reads: aspell's dictionaries of",
+        "the language expanded to every form (pt_BR: its headwords), without the",
+        "files' items and the inflected forms of their real items. Their features:",
+        "length, accents, a letter 5-gram model (interpolated Kneser-Ney), the mean",
+        "edit distance to the 20 nearest forms (OLD20), forms one edit away, and how",
+        "common the item's letter pairs, ending and beginning are. Models: a logistic",
+        "regression (linear), gradient-boosted trees and a random forest (nonlinear),",
+        "cross-validated on the file's items, and the letter model alone; the guesser",
+        "says yes by the letter model, OLD20, letter pairs, ending or their sum.",
+        "A control item breaks the rules when it is a form of that lexicon, one edit",
+        "(accents ignored, a swap of two letters one edit) from one of the language's",
+        "30,000 most frequent forms with 5 letters or more, two edits from one of 6",
+        "letters or more with 8 letters or more, or within two edits (one under 6",
+        "letters) of another control item of its language. The reading is the",
+        "native reading of every item kept in `tools/wordlists/reading/`.", "",
+        *heldout_rows, "",
+        ("Held-out bars: every held-out AUC at most 0.65, the held-out guesser at "
+         "most 600, no control item breaking a rule, every item read and none read "
+         "amiss, two versions within 0.05 AUC and 150 guesser points. " + (f"{len(held_faults)} faults: the shipped files "
+                                        "do not meet them yet." if held_faults else
+                                        "All files meet them.")), ""])
     readme = os.path.join(res, "README.md")
     with open(readme, encoding="utf-8") as f:
         text = f.read()

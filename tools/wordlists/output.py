@@ -36,12 +36,14 @@ def write_file(out_dir, name, items, meta, rng):
         f.write("".join(r + "\n" for r in rows))
 
 
-def write_inputs(out_dir, inputs, seed):
+def write_inputs(out_dir, inputs, seed, maker="clusters"):
     """The record of what the build read: each input file with its checksum,
     each Debian dictionary, word list and analyser with its package version."""
     with open(os.path.join(out_dir, INPUTS_FILE), "w", encoding="utf-8", newline="\n") as f:
         f.write("kind\tname\tversion\n")
         f.write(f"seed\t-\t{seed}\n")
+        if maker != "clusters":
+            f.write(f"control item maker\t-\t{maker}\n")
         f.write("".join(l + "\n" for l in inputs.lines()))
 
 

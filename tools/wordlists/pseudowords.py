@@ -10,6 +10,7 @@ import random
 import lexicon
 import rules
 import features
+import syllables
 import settings
 from features import strip_accents
 
@@ -124,6 +125,7 @@ class Rules:
         self.fragments = rules.Fragments(top[:settings.NEAR_ONE_EDIT_TOP])
         self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
+        self.near_miss = rules.NearMisses(rules.frequent_forms(lang.counts))
         self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
                                             settings.LOOK_ALIKE_DICE)
         self.skeletons = {rules.skeleton(f, self.vowels) for f in top[:30000] + shapes
@@ -154,6 +156,8 @@ class Rules:
             return "one edit from a form or lemma"
         if len(c) >= settings.NEAR_TWO_EDITS_LENGTH and self.near_two.near(c):
             return "two edits from a very common form"
+        if self.near_miss.of(c):
+            return "near miss of a frequent form"
         if len(c) >= 6 and self.look_alikes.near(c):
             return "looks like a misspelling"
         if len(c) >= settings.SKELETON_MIN and rules.skeleton(c, self.vowels) in self.skeletons:
@@ -226,16 +230,21 @@ def like_template(c, template):
     return None
 
 
-def candidates(lang, templates, rule, seed):
+MAKERS = {"clusters": Maker, "syllables": syllables.SyllableMaker}
+
+
+def candidates(lang, templates, rule, seed, maker="clusters"):
     """{candidate: template} of the survivors, each template with its own
-    random stream, so a hand strike changes little."""
+    random stream, so a hand strike changes little. maker: "clusters" swaps
+    consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
+    (syllables.SyllableMaker)."""
     lemmas = {}
     for w in lang.lemmas:
         for n in (2, 3):
             lemmas[w[-n:]] = lemmas.get(w[-n:], 0) + 1
     total = len(lang.lemmas)
     common = {e for e, n in lemmas.items() if n >= settings.COMMON_ENDING_SHARE * total}
-    maker = Maker([w for _, w in lang.shapes], lang.cfg["vowels"], common)
+    maker = MAKERS[maker]([w for _, w in lang.shapes], lang.cfg["vowels"], common)
     found = {}
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
@@ -268,6 +277,40 @@ MATCH_WEIGHTS = [0.0, 0.0, 4.0, 1.0, 4.0, 1.0, 2.0, 1.0]
 TELLTALE_WEIGHT = 1.5
 
 
+class Clashes:
+    """Candidates that may not stand beside each other in the files of a
+    language: made from the same headword, or within two edits of each other
+    (one when either is shorter than 6 letters; accents ignored, a swap one
+    edit), so that no control item reads as a
+    form of another ("cimir", "cimiré") and the two versions share no control
+    item in disguise ("cigatent", "gigatent"). pool: {candidate: headword}."""
+
+    def __init__(self, pool):
+        self.pool = pool
+        self.made_from = {}
+        for c in sorted(pool):
+            self.made_from.setdefault(pool[c], []).append(c)
+        folded = {c: rules.fold(c) for c in pool}
+        index = {}
+        for c in sorted(pool):
+            for d in rules.deletions(folded[c], 2):
+                index.setdefault(d, []).append(c)
+        self.near = {c: set() for c in pool}
+        for group in index.values():
+            for i, a in enumerate(group):
+                for b in group[i + 1:]:
+                    limit = rules.clash_edits(a, b)
+                    if b not in self.near[a] and rules.osa(folded[a], folded[b], limit) <= limit:
+                        self.near[a].add(b)
+                        self.near[b].add(a)
+
+    def blocked(self, taken):
+        """The candidates that clash with one of taken."""
+        out = {c for t in taken for c in self.near.get(t, ())}
+        out |= {c for t in taken if t in self.pool for c in self.made_from[self.pool[t]]}
+        return out - set(taken)
+
+
 def match(files_real, pool, surface, reference, seed):
     """Chooses for each file as many control items as it has lines, matched to
     its real items: the real items sorted by word-likeness give evenly spaced
@@ -284,6 +327,8 @@ def match(files_real, pool, surface, reference, seed):
     sig = [tuple(sorted(surface_accents(c, surface))) for c in cands]
     end2 = [c[-2:] for c in cands]
     free = np.ones(len(cands), dtype=bool)
+    position = {c: i for i, c in enumerate(cands)}
+    clashes = Clashes(pool)
     look = telltale(cands, reference)
     anchors = {}
     for name, real in files_real:
@@ -310,6 +355,8 @@ def match(files_real, pool, surface, reference, seed):
             if not np.isfinite(d[i]):
                 raise SystemExit(f"{name}: too few pseudoword candidates")
             free[i] = False
+            for c in clashes.blocked([cands[i]]):
+                free[position[c]] = False
             out[name].append(cands[i])
     return out
 
@@ -504,12 +551,13 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8):
     index = {w: i for i, w in enumerate(allw)}
     sets = {n: FileSet(files[n], chosen[n], vectors, grams, index) for n in files}
     taken = {w for ws in chosen.values() for w in ws}
+    clashes = Clashes(pool)
     names = sorted(sets)
     # cheap figures (one repeat of the folds) first, then the checker's own
     for repeats in (1, settings.CV_REPEATS):
         judge = Judge(repeats)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
-                                    log, max_rounds, tries)
+                                    log, max_rounds, tries, clashes)
     if log:
         for n in names:
             auc, g = judge.figures(sets[n])
@@ -518,7 +566,8 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8):
     return {n: sets[n].controls for n in names}
 
 
-def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries):
+def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
+                  clashes):
     """The swap rounds of refine() under one judge."""
     import numpy as np
     figs = {n: judge.figures(sets[n]) for n in names}
@@ -539,13 +588,14 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
             if judge.loss(figs[n]) == 0 and (len(names) == 1 or judge.pair_loss(*[figs[m] for m in names]) == 0):
                 continue
             fs = sets[n]
-            free = [c for c in cands if c not in taken]
             own = fakeness(fs, fs.controls, figs[n])
             order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]]
             if not order:
                 continue
             worst = int(order[0])
             out_word = fs.controls[worst]
+            blocked = clashes.blocked(taken - {out_word})
+            free = [c for c in cands if c not in taken and c not in blocked]
             fk = fakeness(fs, free, figs[n])
             best = None
             for j in np.argsort(fk, kind="stable")[:tries]:

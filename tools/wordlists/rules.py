@@ -4,6 +4,7 @@ look-alikes, held words, and the rules on real items (diminutives, borrowed
 counts, loans)."""
 
 import itertools
+import unicodedata
 
 import settings
 from features import strip_accents
@@ -242,3 +243,92 @@ def is_loan(word, english, own_model, english_model):
     lo = own_model.logprobs(word)
     le = english_model.logprobs(word)
     return (sum(le) - sum(lo)) / len(lo) > settings.LOAN_LOGPROB_MARGIN
+
+
+# ---------------------------------------------------------------- near misses of frequent forms
+
+def fold(w):
+    """w without its accents."""
+    return "".join(c for c in unicodedata.normalize("NFD", w) if not unicodedata.combining(c))
+
+
+def clash_edits(a, b):
+    """How many edits apart two control items of a language must be more
+    than: two, or one when either has fewer than CLASH_TWO_EDITS_MIN letters
+    (two edits are most of a short word)."""
+    return 2 if min(len(a), len(b)) >= settings.CLASH_TWO_EDITS_MIN else 1
+
+
+def osa(a, b, limit):
+    """Edit distance in which a swap of two neighbouring letters counts as one
+    edit (optimal string alignment), or limit + 1 when it exceeds limit."""
+    if abs(len(a) - len(b)) > limit:
+        return limit + 1
+    prev2 = None
+    prev = list(range(len(b) + 1))
+    for i in range(1, len(a) + 1):
+        cur = [i] + [0] * len(b)
+        for j in range(1, len(b) + 1):
+            cur[j] = min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1]))
+            if (i > 1 and j > 1 and a[i - 1] == b[j - 2] and a[i - 2] == b[j - 1]):
+                cur[j] = min(cur[j], prev2[j - 2] + 1)
+        if min(cur) > limit:
+            return limit + 1
+        prev2, prev = prev, cur
+    return prev[-1]
+
+
+class NearMisses:
+    """Which frequent form a word is a near miss of, accents ignored, a swap
+    of two letters counting as one edit: from 5 letters, one edit from any
+    frequent form ("harten", "waret"); from 8 letters, two edits from a
+    frequent form of 6 letters or more ("discaravidad"). Candidates come from
+    an index of one and two deletions."""
+
+    def __init__(self, frequent):
+        self.forms = {}
+        for w in sorted(frequent):
+            self.forms.setdefault(fold(w), w)
+        self.index = {}
+        for f in self.forms:
+            for d in deletions(f, 2 if len(f) >= settings.NEAR_MISS_TWO_EDITS_TARGET_MIN else 1):
+                self.index.setdefault(d, []).append(f)
+
+    def of(self, word):
+        c = fold(word)
+        if len(c) < settings.NEAR_MISS_ONE_EDIT_MIN:
+            return None
+        for i in range(len(c)):
+            for j in range(i + 1, len(c)):
+                s = c[:i] + c[j] + c[i + 1:j] + c[i] + c[j + 1:]
+                if s in self.forms:
+                    return self.forms[s]
+        two = len(c) >= settings.NEAR_MISS_TWO_EDITS_MIN
+        seen = set()
+        for d in deletions(c, 2 if two else 1):
+            for f in self.index.get(d, ()):
+                if f in seen:
+                    continue
+                seen.add(f)
+                limit = 2 if two and len(f) >= settings.NEAR_MISS_TWO_EDITS_TARGET_MIN else 1
+                if osa(c, f, limit) <= limit:
+                    return self.forms[f]
+        return None
+
+
+def deletions(w, k):
+    out = {w}
+    layer = {w}
+    for _ in range(k):
+        layer = {s[:i] + s[i + 1:] for s in layer for i in range(len(s))}
+        out |= layer
+    return out
+
+
+def frequent_forms(counts):
+    """The language's frequent forms: the FREQUENT_FORMS most frequent, and
+    any form of at least FREQUENT_PER_MILLION per million."""
+    total = sum(counts.values()) or 1
+    top = sorted(counts, key=lambda f: (-counts[f], f))
+    cut = settings.FREQUENT_PER_MILLION * total / 1e6
+    return set(top[:settings.FREQUENT_FORMS]) | {f for f in top if counts[f] >= cut}

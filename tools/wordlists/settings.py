@@ -2,7 +2,8 @@
 """Every language setting and every threshold of the builder and the checker.
 
 The builder's rules and the checker's bars live here and nowhere else, so a
-change of a rule is one edit in this file.
+change of a rule is one edit in this file; only the held-out judges keep their
+settings in heldout.py, which the builder never loads.
 """
 
 APERTIUM = "/usr/share/apertium"
@@ -157,6 +158,19 @@ FRAGMENT_MIN = 4            # ... (pieces of this many letters or more)
 FRAGMENT_END_SHARE = 0.6    # ... (an ending that is this share of the word or more)
 NEAR_TWO_EDITS_TOP = 5000   # nor two edits from one of these ...
 NEAR_TWO_EDITS_LENGTH = 8   # ... when it has this many letters or more
+# Near misses (accents ignored, a swap of two letters one edit) of the
+# language's frequent forms: its 30,000 most frequent subtitle forms (about 1
+# per million there) and any form of at least 3 per million. No control item
+# of 5 letters or more is one edit from one, none of 8 or more two edits from
+# one of 6 letters or more.
+FREQUENT_FORMS = 30000
+FREQUENT_PER_MILLION = 3.0
+NEAR_MISS_ONE_EDIT_MIN = 5
+NEAR_MISS_TWO_EDITS_MIN = 8
+NEAR_MISS_TWO_EDITS_TARGET_MIN = 6
+# No two control items of a language within two edits of each other (within
+# one when either has fewer letters than this), nor made from one headword.
+CLASH_TWO_EDITS_MIN = 6
 ENDING_LETTERS = 4      # a pseudoword's last letters must end two real words, and ...
 RARE_ENDING = 30        # ... when they end fewer than this many, so must its last
                         # letters and the one before ("-stión", not "-atión", in Spanish)
@@ -181,3 +195,4 @@ PARALLEL_LOOKALIKE_TOLERANCE = 3  # English look-alikes of a band, two versions
 PARALLEL_AUC_TOLERANCE = 0.05
 TEST_LINES = 20         # lines of a file that one test uses
 POINTS_PER_YES = 50
+

@@ -7,6 +7,7 @@ choices, the letter model, the simulated guesser and the builder's expectation
 of it, and the catalogue."""
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -17,6 +18,7 @@ import features  # noqa: E402
 import lemmas  # noqa: E402
 import pseudowords  # noqa: E402
 import rules  # noqa: E402
+import syllables  # noqa: E402
 
 
 class RankLemmasTest(unittest.TestCase):
@@ -303,6 +305,108 @@ class SpreadTest(unittest.TestCase):
     def test_too_few_items_fail(self):
         with self.assertRaises(SystemExit):
             bands.spread([(1, "a")], 2, 0, 1000)
+
+
+class ClashesTest(unittest.TestCase):
+    """Control items of a language may not be made from one headword, nor lie
+    within two edits of each other (one under 6 letters)."""
+
+    def test_clashes(self):
+        pool = {"cimir": "cumplir", "cimiré": "dormir", "cigatent": "gigante",
+                "gigatent": "elegante", "pelumar": "pelear", "sorvenil": "pelear",
+                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand"}
+        clashes = pseudowords.Clashes(pool)
+        cases = [(["cimir"], {"cimiré"}),
+                 (["cigatent"], {"gigatent"}),
+                 (["pelumar"], {"sorvenil"}),
+                 (["tolbane"], set()),
+                 (["hurer"], set()),         # two edits apart, but short
+                 (["cimir", "pelumar"], {"cimiré", "sorvenil"})]
+        for taken, expected in cases:
+            with self.subTest(taken=taken):
+                self.assertEqual(clashes.blocked(taken), expected)
+
+
+class FrequentFormsTest(unittest.TestCase):
+    def test_frequent_forms(self):
+        # a few very common forms: the 30,000 most frequent
+        counts = {f"w{i:05d}": 100 for i in range(40000)}
+        counts["the"] = 10 ** 9
+        frequent = rules.frequent_forms(counts)
+        self.assertEqual(len(frequent), 30000)
+        self.assertIn("the", frequent)
+        # a flat spread: every form of 3 per million or more, whatever its rank
+        flat = {f"w{i:05d}": 1000 for i in range(40000)}
+        self.assertEqual(len(rules.frequent_forms(flat)), 40000)
+
+
+class SyllablesTest(unittest.TestCase):
+    ONSETS = {"b", "c", "d", "p", "r", "s", "t", "v", "dr", "st", "str", "tr", "pl"}
+
+    def test_split_gives_consonants_to_the_longest_onset(self):
+        cases = [("abstract", [("", "a", "b"), ("str", "a", "ct")]),
+                 ("venta", [("v", "e", "n"), ("t", "a", "")]),
+                 ("pedra", [("p", "e", ""), ("dr", "a", "")]),
+                 ("aire", [("", "ai", ""), ("r", "e", "")]),
+                 ("tsk", [("tsk", "", "")])]
+        for word, expected in cases:
+            with self.subTest(word):
+                syl = syllables.split(word, "aeiou", self.ONSETS)
+                self.assertEqual(syl, expected)
+                self.assertEqual(syllables.join(syl), word)
+
+    def test_variants_swap_parts_of_the_same_slot_and_place(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+        attested = {g for w in words for g in rules.ngrams(w)}
+        attested -= {"^bor", "^bort", "bort"}        # no "bortina"
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+        seg = maker.segments
+        seen = set()
+        for seed in range(300):
+            for grams in (attested, Everything()):
+                c = maker.variant("cortina", random.Random(seed), grams)
+                if c is None:
+                    continue
+                seen.add(c)
+                self.assertTrue(c.endswith("na"), c)          # a common ending stays
+                if grams is attested:
+                    self.assertTrue(all(g in attested for g in rules.ngrams(c)), c)
+                    self.assertNotEqual(c, "bortina")
+                self.assertEqual(len(syllables.split(c, "aeiou", seg.onsets)), 3, c)
+        self.assertGreater(len(seen), 1)
+        self.assertNotIn("cortina", seen)
+
+
+class IndependenceTest(unittest.TestCase):
+    """What builds the word files never consults what judges them: the
+    builder loads no module of the held-out judges and reads nothing of their
+    lexicon, so no choice of items can be tuned to their figures."""
+
+    HERE = os.path.dirname(os.path.abspath(__file__))
+
+    def test_builder_loads_nothing_of_the_held_out_judges(self):
+        code = ("import sys; sys.path.insert(0, sys.argv[1]); import build_wordlists; "
+                "print('\\n'.join(sorted(m.__file__ for m in list(sys.modules.values()) "
+                "if getattr(m, '__file__', None) and m.__file__.startswith(sys.argv[1]))))")
+        p = subprocess.run([sys.executable, "-c", code, self.HERE], capture_output=True,
+                           text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        loaded = [os.path.basename(f) for f in p.stdout.split()]
+        self.assertIn("pseudowords.py", loaded)
+        for judge in ("heldout.py", "check_wordlists.py", "measures.py"):
+            self.assertNotIn(judge, loaded)
+        for name in loaded:
+            with open(os.path.join(self.HERE, name), encoding="utf-8") as f:
+                text = f.read()
+            with self.subTest(name):
+                self.assertNotIn("aspell", text)
+                self.assertNotIn("HELDOUT", text)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ run the format and dictionary checks only; the measure cases run them all.
 
 import io
 import os
+import random
 import shutil
 import sys
 import tempfile
@@ -17,6 +18,8 @@ from contextlib import redirect_stdout
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_wordlists  # noqa: E402
+import heldout  # noqa: E402
+import rules  # noqa: E402
 
 RES = None
 
@@ -148,11 +151,14 @@ class CheckerTest(unittest.TestCase):
 
     def test_shipped_file_passes_every_rule(self):
         self.put_with_table("english5k.txt", self.shipped("english5k.txt"))
-        rc, out = self.run_checker("english5k.txt")
+        rc, out = self.run_checker("english5k.txt", "--heldout-report-only")
         self.assertEqual(rc, 0, out)
         self.assertIn("english5k.txt: AUC logistic", out)
         self.assertIn("guesser letter-lm", out)
         self.assertIn("english5k.txt: AUC forest", out)
+        self.assertIn("english5k.txt: held-out AUC linear", out)
+        self.assertIn("held-out guesser letter-lm", out)
+        self.assertIn("faults reported, not counted", out)
 
     def test_forest_figure_is_not_held_to_the_bar(self):
         measures = check_wordlists.measures
@@ -168,6 +174,9 @@ class CheckerTest(unittest.TestCase):
         self.assertEqual(rc, 1, out)
         self.assertIn("by logistic", out)
         self.assertIn("a candidate who knows no word scores", out)
+        for model in ("linear", "boosting", "forest", "letter-lm"):
+            self.assertIn(f"held-out {model} tells control items from real items", out)
+        self.assertIn("saying yes by held-out", out)
 
     def test_a_word_of_a_neighbour_language_fails(self):
         # "olje" is Norwegian and Danish for oil; Swedish spells it "olja"
@@ -250,6 +259,116 @@ class ParallelRulesTest(unittest.TestCase):
                     self.assertEqual(faults, [])
                 for text in expected:
                     self.assertTrue(any(text in f for f in faults), faults)
+
+
+class ReadingTest(unittest.TestCase):
+    """A saved reading clears a file only when every item is read, no control
+    item is of class a-e and no real item is flagged."""
+
+    ITEMS = [(1, 0, "blurk"), (1, 1, "house"), (1, 2, "harbour"), (2, 0, "tresk"), (2, 1, "went")]
+
+    def faults_of(self, rows):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "english5k.tsv"), "w", encoding="utf-8") as f:
+            f.write("item\tclass\tnote\n" + "".join("\t".join(r) + "\n" for r in rows))
+        return check_wordlists.reading.faults("english5k.txt", self.ITEMS, folder)
+
+    def test_cases(self):
+        fine = [("blurk", "f", ""), ("house", "ok", ""), ("harbour", "ok", ""),
+                ("tresk", "f", ""), ("went", "ok", "")]
+        cases = [
+            ("all read fine", fine, []),
+            ("a misspelling", [fine[0], fine[1], fine[2], ("tresk", "c", "trek"), fine[4]],
+             ["control item 'tresk' is a misspelling (trek)"]),
+            ("an inflected real item", fine[:4] + [("went", "form", "of go")],
+             ["real item 'went' is an inflected form (of go)"]),
+            ("a real class on a control", [("blurk", "ok", "")] + fine[1:],
+             ["'blurk' has class 'ok'"]),
+            ("an item not read", fine[:4], ["'went' not read"]),
+        ]
+        for what, rows, expected in cases:
+            with self.subTest(what):
+                faults = self.faults_of(rows)
+                self.assertEqual(len(faults), len(expected), faults)
+                for text in expected:
+                    self.assertTrue(any(text in f for f in faults), faults)
+
+    def test_a_file_not_read_fails(self):
+        faults = check_wordlists.reading.faults("english5k.txt", self.ITEMS, tempfile.gettempdir())
+        self.assertEqual(len(faults), 1)
+        self.assertIn("not read yet", faults[0])
+
+
+class HeldOutTest(unittest.TestCase):
+    """The held-out judges on small made-up data."""
+
+    WORDS = ["casa", "cosa", "casas", "mesa", "masa", "pesa", "peso", "paso", "caso", "cama",
+             "dama", "lama", "rama", "roma", "toma", "tomo", "como", "cono", "mono", "mano"]
+
+    def test_letter_model_is_a_distribution(self):
+        lm = heldout.KneserNey(self.WORDS, "abcdefghijklmnopqrstuvwxyz")
+        for history in ("^^^^", "^^^c", "^cas", "zzzz"):
+            total = sum(lm.prob(history, c) for c in "abcdefghijklmnopqrstuvwxyz$")
+            self.assertAlmostEqual(total, 1.0, places=9)
+        self.assertGreater(sum(lm.logprobs("cana")), sum(lm.logprobs("xqzv")))
+
+    def test_old20_is_exact(self):
+        import Levenshtein
+        near = heldout.Neighbourhood(self.WORDS, k=5)
+        for w in ("cata", "xyz", "camasas", "mono"):
+            with self.subTest(w):
+                best = sorted(Levenshtein.distance(w, v) for v in self.WORDS)[:5]
+                self.assertEqual(near.measure(w), (sum(best) / 5, best.count(1)))
+
+    def test_guesser_rewards_a_score_that_finds_the_controls(self):
+        lines = [[(lv, f"w{i}x{lv}") for lv in range(6)] for i in range(100)]
+        rng = random.Random(3)
+        blind = {w: rng.random() for line in lines for _, w in line}
+        telling = {w: (0 if lv == 0 else 1) for line in lines for lv, w in line}
+        self.assertLess(heldout.guesser(lines, blind), 600)
+        self.assertEqual(heldout.guesser(lines, telling), 5000)
+
+    def test_bars(self):
+        fig = {"auc": {"linear": 0.6, "boosting": 0.6, "forest": 0.6, "letter-lm": 0.6},
+               "guesser": {"letter-lm": 500, "old20": 550}}
+        self.assertEqual(heldout.figure_faults("x.txt", fig), [])
+        fig["auc"]["forest"] = 0.66
+        fig["guesser"]["old20"] = 650
+        faults = heldout.figure_faults("x.txt", fig)
+        self.assertEqual(len(faults), 2, faults)
+        other = {"auc": dict(fig["auc"], forest=0.6), "guesser": {"letter-lm": 450}}
+        faults = heldout.parallel_faults("x.txt", "y.txt", {"x.txt": fig, "y.txt": other})
+        self.assertTrue(any("forest AUCs" in f for f in faults), faults)
+        self.assertTrue(any("guesser scores 650 and 450" in f for f in faults), faults)
+
+    def test_near_misses(self):
+        near = rules.NearMisses(["water", "console", "présentateur", "educator", "harden",
+                                 "discapacidad", "sol", "monsieur"])
+        cases = [("waret", "water"),             # two letters swapped
+                 ("conspose", "console"),        # two edits, 8 letters or more
+                 ("harten", "harden"),
+                 ("roducator", "educator"),
+                 ("prevéntateur", "présentateur"),  # accents ignored
+                 ("discaravidad", "discapacidad"),  # two edits, 8 letters or more
+                 ("momiseur", "monsieur"),
+                 ("solo", None),                 # under 5 letters
+                 ("wazerin", None),
+                 ("quetzal", None)]
+        for word, expected in cases:
+            with self.subTest(word):
+                self.assertEqual(near.of(word), expected)
+
+    def test_controls_of_two_versions(self):
+        controls = {"a": ["cigatent", "pelumar"], "b": ["gigatent", "sorvenil"]}
+        templates = {"a": {"pelumar": "pelear"}, "b": {"sorvenil": "pelear"}}
+        faults = heldout.version_faults("a", "b", controls, templates)
+        self.assertEqual(len(faults), 2, faults)
+        self.assertIn("same headword 'pelear'", faults[0])
+        self.assertIn("'cigatent' and 'gigatent' are within two edits", faults[1])
+        within = heldout.version_faults("a", "a", {"a": ["cimir", "cimiré", "tolbe", "hurer",
+                                                         "haner"]}, {"a": {}})
+        self.assertEqual(within, ["a: control items 'cimir' and 'cimiré' are within one edit"])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,95 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The native reading of the word files, kept beside the tools.
+
+A reader fluent in the language reads every item of a file and writes one row
+an item to `reading/<file stem>.tsv` (UTF-8, tab-separated, a header line
+"item	class	note"):
+
+- a control item (level 0) gets one class:
+  a  a word of the language (any form),
+  b  a word of a neighbour language,
+  c  a misspelling of a word,
+  d  a fragment or broken derivation of a word,
+  e  spotted by its form (an ending no real item has, a conjugated look, a
+     phrase run together),
+  f  fine: reads as a possible word that is not one;
+- a real item gets "ok", or a flag: "band" (far off its frequency band in
+  general use), "form" (an inflected form, not a dictionary form), "unfit"
+  (not for a test put to a class).
+
+The note says why. A file ships only when every item has been read, no
+control item is of class a-e and no real item is flagged.
+"""
+
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+READING_DIR = os.path.join(HERE, "reading")
+
+CONTROL_CLASSES = {
+    "a": "a word",
+    "b": "a word of a neighbour language",
+    "c": "a misspelling",
+    "d": "a fragment",
+    "e": "spotted by form",
+    "f": "fine",
+}
+REAL_CLASSES = {"ok": "fine", "band": "off its band", "form": "an inflected form",
+                "unfit": "unsuitable"}
+
+
+def path_of(name, folder=READING_DIR):
+    return os.path.join(folder, os.path.splitext(name)[0] + ".tsv")
+
+
+def load(name, folder=READING_DIR):
+    """[(item, class, note)] of a file's reading; FileNotFoundError when the
+    file has not been read."""
+    rows = []
+    with open(path_of(name, folder), encoding="utf-8") as f:
+        next(f, None)
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if parts and parts[0]:
+                rows.append((parts[0], parts[1] if len(parts) > 1 else "",
+                             parts[2] if len(parts) > 2 else ""))
+    return rows
+
+
+def counts(rows):
+    """(control items of class a-e, control items of class f, real items flagged)."""
+    bad = sum(1 for _, c, _ in rows if c in CONTROL_CLASSES and c != "f")
+    fine = sum(1 for _, c, _ in rows if c == "f")
+    flagged = sum(1 for _, c, _ in rows if c in REAL_CLASSES and c != "ok")
+    return bad, fine, flagged
+
+
+def faults(name, items, folder=READING_DIR):
+    """What keeps a file's reading from clearing it: items not read, read
+    twice or with a class of the wrong kind, control items of class a-e and
+    flagged real items. items: [(line, level, word)]."""
+    try:
+        rows = load(name, folder)
+    except FileNotFoundError:
+        return [f"{name}: not read yet (no {os.path.relpath(path_of(name, folder), HERE)})"]
+    out = []
+    level = {w: lv for _, lv, w in items}
+    seen = set()
+    for word, cls, note in rows:
+        if word in seen:
+            out.append(f"{name}: reading: {word!r} read twice")
+        seen.add(word)
+        if word not in level:
+            out.append(f"{name}: reading: {word!r} is no item of the file")
+            continue
+        allowed = CONTROL_CLASSES if level[word] == 0 else REAL_CLASSES
+        if cls not in allowed:
+            out.append(f"{name}: reading: {word!r} has class {cls!r}, one of "
+                       f"{', '.join(allowed)} wanted")
+        elif cls not in ("f", "ok"):
+            kind = "control" if level[word] == 0 else "real"
+            out.append(f"{name}: reading: {kind} item {word!r} is {allowed[cls]}"
+                       + (f" ({note})" if note else ""))
+    for word in sorted(set(level) - seen):
+        out.append(f"{name}: reading: {word!r} not read")
+    return out

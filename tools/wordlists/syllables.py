@@ -1,0 +1,140 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Syllables of real words, and pseudowords made by swapping their parts.
+
+A word is split into syllables, each an onset (consonants, maybe none), a
+nucleus (vowels) and a coda (consonants, maybe none). The consonants between
+two vowels go to the next syllable's onset as far as they make an onset that
+begins real words (the maximal onset), the rest to the coda before ("ab-stract",
+"ven-ta", "pe-dra"). A pseudoword keeps the template's syllable frame and
+replaces one or two parts by parts that stand in the same place (onset,
+nucleus or coda; of the first, an inner or the last syllable) in real words,
+drawn at their frequency there, so that every letter transition it makes is
+one real words make too.
+"""
+
+import bisect
+
+import rules
+import settings
+
+
+def split(word, vowels, onsets):
+    """[(onset, nucleus, coda)] of word; onsets: the consonant clusters that
+    begin real words. A word without a vowel is one syllable without one."""
+    parts = rules.clusters(word, set(vowels))
+    if not any(kind == "V" for kind, _ in parts):
+        return [(word, "", "")]
+    syllables = []
+    onset = ""
+    i = 0
+    if parts[0][0] == "C":
+        onset = parts[0][1]
+        i = 1
+    while i < len(parts):
+        nucleus = parts[i][1]
+        cons = parts[i + 1][1] if i + 1 < len(parts) else ""
+        last = i + 2 >= len(parts)
+        if last:
+            syllables.append((onset, nucleus, cons))
+            break
+        # the longest ending of cons that begins real words opens the next syllable
+        cut = len(cons)
+        for k in range(len(cons)):
+            if cons[k:] in onsets:
+                cut = k
+                break
+        if cut == len(cons) and cons:
+            cut = len(cons) - 1     # one consonant opens the syllable at least
+        syllables.append((onset, nucleus, cons[:cut]))
+        onset = cons[cut:]
+        i += 2
+    return syllables
+
+
+def place(i, n):
+    return "only" if n == 1 else ("first" if i == 0 else ("last" if i == n - 1 else "inner"))
+
+
+def join(syllables):
+    return "".join(o + n + c for o, n, c in syllables)
+
+
+class Segments:
+    """Onsets, nuclei and codas of real words by place, with their counts."""
+
+    SLOTS = ("onset", "nucleus", "coda")
+
+    def __init__(self, words, vowels):
+        self.vowels = vowels
+        self.onsets = {p[1] for w in words for p in rules.clusters(w, set(vowels))[:1]
+                       if p[0] == "C"}
+        table = {}
+        for w in words:
+            syl = split(w, vowels, self.onsets)
+            for i, parts in enumerate(syl):
+                for slot, s in zip(self.SLOTS, parts):
+                    key = (slot, place(i, len(syl)), _accented(s))
+                    table.setdefault(key, {})
+                    table[key][s] = table[key].get(s, 0) + 1
+        self.draws = {}
+        for key, counts in table.items():
+            items = sorted(counts)
+            cum = []
+            total = 0
+            for s in items:
+                total += counts[s]
+                cum.append(total)
+            self.draws[key] = (items, cum)
+
+    def draw(self, key, rng):
+        items, cum = self.draws[key]
+        return items[bisect.bisect_right(cum, rng.random() * cum[-1])]
+
+    def has(self, key):
+        return key in self.draws and len(self.draws[key][0]) >= 2
+
+
+class SyllableMaker:
+    """Makes candidate pseudowords from templates by replacing one or two
+    onsets, nuclei or codas with parts of the same slot and place; keeps the
+    last syllable when the word ends in a common ending of the language's
+    lemmas."""
+
+    def __init__(self, shapes, vowels, common_endings):
+        self.segments = Segments(shapes, vowels)
+        self.common_endings = common_endings
+        self.draws_per_part = settings.DRAWS_PER_CLUSTER
+
+    def variant(self, template, rng, attested):
+        seg = self.segments
+        syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
+        n = len(syl)
+        spots = [(i, k) for i in range(n) for k in range(3) if syl[i][k]]
+        if template[-3:] in self.common_endings or template[-2:] in self.common_endings:
+            # the last syllable stays ("-ción", "-ment", "-na")
+            spots = [(i, k) for i, k in spots if i < n - 1]
+        if not spots:
+            return None
+        count = 2 if len(spots) >= 4 and len(template) >= 5 else 1
+        for i, k in sorted(rng.sample(spots, count)):
+            key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
+            if not seg.has(key):
+                return None
+            for _ in range(self.draws_per_part):
+                r = seg.draw(key, rng)
+                if not r or r == syl[i][k]:
+                    continue
+                trial = [list(s) for s in syl]
+                trial[i][k] = r
+                word = join(trial)
+                if all(g in attested for g in rules.ngrams(word)):
+                    syl = trial
+                    break
+            else:
+                return None
+        word = join(syl)
+        return word if word != template else None
+
+
+def _accented(s):
+    return any(not ("a" <= c <= "z") for c in s)

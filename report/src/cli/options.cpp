@@ -74,6 +74,12 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             if (!v) {
                 return UsageError{"option " + arg + " needs a value"};
             }
+            const bool takesFile = arg != "--title" && arg != "--max-false-alarms" &&
+                                   arg != "--max-rows" && arg != "--delimiter";
+            if (takesFile && v->starts_with("--")) {
+                return UsageError{"option " + arg + " needs a file name, not '" + *v +
+                                  "' (write ./" + *v + " for a file of that name)"};
+            }
             if (arg == "--xlsx" || arg == "--long" || arg == "--pseudonymise" ||
                 arg == "--pseudonymize") {
                 if (v->empty()) {

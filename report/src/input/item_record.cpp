@@ -3,6 +3,7 @@
 
 #include "quorvel/scores.h"
 #include "text/encoding.h"
+#include "text/format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,15 +34,6 @@ enum Column {
     answer,
     rt
 };
-
-template <typename Number> std::optional<Number> number(std::string_view text) {
-    Number value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::vector<std::string_view> splitTabs(std::string_view row) {
     std::vector<std::string_view> fields;
@@ -167,11 +159,11 @@ void ItemRecordReader::State::answerRow(const std::vector<std::string_view>& fie
         return;
     }
     auto field = [&](Column c) { return fields[where[c]]; };
-    const auto codeValue = number<int>(field(code));
-    const auto positionValue = number<int>(field(position));
-    const auto lineValue = number<int>(field(line));
-    const auto slotValue = number<int>(field(slot));
-    const auto rtValue = number<long long>(field(rt));
+    const auto codeValue = parseNumber<int>(field(code));
+    const auto positionValue = parseNumber<int>(field(position));
+    const auto lineValue = parseNumber<int>(field(line));
+    const auto slotValue = parseNumber<int>(field(slot));
+    const auto rtValue = parseNumber<long long>(field(rt));
     const bool yes = field(answer) == "yes";
     std::string problem;
     if (field(testId).empty()) {

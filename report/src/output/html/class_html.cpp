@@ -187,17 +187,14 @@ std::string summaryTableHtml(const GroupStats& group) {
 }
 
 std::string countsLine(const GroupStats& group, bool invalidIncluded) {
-    const auto plural = [](int n, std::string_view one, std::string_view many) {
-        return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-    };
-    std::string out = plural(group.results, "result", "results");
+    std::string out = countOf(group.results, "result", "results");
     if (group.excluded > 0) {
         out += "; " + std::to_string(group.excluded) + " left out of the summaries";
     } else if (invalidIncluded) {
         out += "; invalid results included";
     }
     if (group.warnings > 0) {
-        out += "; " + plural(group.warnings, "warning", "warnings");
+        out += "; " + countOf(group.warnings, "warning", "warnings");
     }
     return out;
 }

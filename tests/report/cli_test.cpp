@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli.h"
+#include "cli/option_table.h"
 #include "privacy/pseudonym.h"
 #include "program_fixture.h"
 #include "quorvel/testing/cases.h"
@@ -195,6 +196,24 @@ TEST_F(Program, UsageErrors) {
     EXPECT_NE(err_.str().find("--help"), std::string::npos);
     EXPECT_EQ(run({"--bogus", "x"}), ExitCode::usage);
     EXPECT_EQ(out_.str(), "");
+}
+
+// The README's table of options is the one the program is built with: every option, as the
+// help gives it. On a change, paste the table printed below into report/README.md.
+TEST(OptionTable, ReadmeHoldsTheTableOfOptions) {
+    std::ifstream file(QUORVEL_REPORT_README, std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(readme.empty());
+    const std::string table = optionTableMarkdown();
+    EXPECT_NE(readme.find(table), std::string::npos) << table;
+    // Each option once, and the help names each in its group.
+    const std::string help = helpText();
+    for (const OptionSpec& option : optionTable()) {
+        EXPECT_NE(help.find(optionSynopsis(option)), std::string::npos) << option.longName;
+        EXPECT_TRUE(parseArguments({std::string(option.longName) + "=x"}).index() == 1 ||
+                    !option.value.empty())
+            << option.longName;
+    }
 }
 
 TEST_F(Program, HelpStatesTheFormulas) {

@@ -19,7 +19,7 @@ struct Options {
     bool csv = false;                // write the table (also when nothing else is asked for)
     std::optional<std::string> csvPath;
     std::optional<std::string> htmlPath;
-    std::string title = "Vocabulary test results";
+    std::string title = std::string(defaultTitle);
     int maxFalseAlarms = defaultMaxFalseAlarms;
     int maxRows = defaultMaxRows;        // rows of the HTML page's candidate table
     bool includeJoined = false;          // results of joined lines in the summaries

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel::report {
@@ -18,8 +19,11 @@ struct InputFile {
     std::string modified; // when the file was last changed, as text; empty if unknown
 };
 
+// The heading of a page when none is given.
+inline constexpr std::string_view defaultTitle = "Vocabulary test results";
+
 struct PageInfo {
-    std::string title = "Vocabulary test results";
+    std::string title = std::string(defaultTitle);
     std::string written; // the date of the report
     std::vector<InputFile> files;
     int maxFalseAlarms = 5;

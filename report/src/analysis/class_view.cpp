@@ -33,7 +33,7 @@ void GroupStats::add(const BandCounts& counts, const std::optional<Indices>& ix,
         deltaM.add(extra.deltaM);
         percentCorrect.add(extra.percentCorrect);
         for (int level = 0; level < 6; ++level) {
-            shareSums[level] += counts[level] / 20.0;
+            shareSums[level] += counts[level] / double(itemsPerBand);
         }
         ++profiled;
         reliability.add(counts);

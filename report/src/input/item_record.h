@@ -14,8 +14,6 @@
 
 namespace quorvel::report {
 
-inline constexpr int itemsPerTest = 120;
-
 // One answered item.
 struct ItemAnswer {
     int position = 0;  // 1 to 120

@@ -8,7 +8,7 @@ namespace quorvel::report {
 
 namespace {
 
-constexpr int bandItems = 20;
+constexpr int bandItems = quorvel::gaugeMaximum;
 constexpr int wordsPerYes = 50;
 constexpr int allWords = 5000;
 
@@ -124,7 +124,8 @@ std::optional<double> BandReliability::semWords() const {
 namespace {
 
 bool countsInRange(const BandCounts& counts) {
-    return std::all_of(counts.begin(), counts.end(), [](int c) { return c >= 0 && c <= 20; });
+    return std::all_of(counts.begin(), counts.end(),
+                       [](int c) { return c >= 0 && c <= bandItems; });
 }
 
 } // namespace
@@ -135,8 +136,8 @@ ExtraIndices computeExtraIndices(const BandCounts& counts) {
         return extra;
     }
     const int hits = counts[1] + counts[2] + counts[3] + counts[4] + counts[5];
-    const double h = hits / 100.0;
-    const double f = counts[0] / 20.0;
+    const double h = hits / (5.0 * bandItems);
+    const double f = counts[0] / double(bandItems);
     extra.isdt = isdt(h, f);
     extra.deltaM = deltaM(h, f);
     extra.percentCorrect = percentCorrect(h, f);

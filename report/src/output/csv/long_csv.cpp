@@ -10,7 +10,7 @@ namespace quorvel::report {
 
 namespace {
 
-constexpr int bandItems = 20;
+constexpr int bandItems = quorvel::gaugeMaximum;
 
 std::string joinRow(std::initializer_list<std::string> fields, char delimiter) {
     std::string row;
@@ -38,7 +38,7 @@ std::string longCsvHeader(const CsvOptions& options) {
 }
 
 std::string longCsvRows(const LongResult& r, const CsvOptions& options) {
-    static constexpr std::array<const char*, 6> labels = {"Err", "1k", "2k", "3k", "4k", "5k"};
+    const auto& labels = levelLabels;
     std::string out;
     for (const int level : {1, 2, 3, 4, 5, 0}) {
         const int yes = r.counts[level];
@@ -54,9 +54,9 @@ std::string longCsvRows(const LongResult& r, const CsvOptions& options) {
         }
         out +=
             joinRow({spreadsheetText(r.classLabel), std::to_string(r.line), spreadsheetText(r.name),
-                     spreadsheetText(r.list), spreadsheetText(r.language), labels[level],
-                     std::to_string(level), std::to_string(yes), std::to_string(bandItems), share,
-                     low, high, r.invalid ? "1" : "0"},
+                     spreadsheetText(r.list), spreadsheetText(r.language),
+                     std::string(labels[level]), std::to_string(level), std::to_string(yes),
+                     std::to_string(bandItems), share, low, high, r.invalid ? "1" : "0"},
                     options.delimiter);
     }
     return out;

@@ -136,7 +136,7 @@ std::string bandMeansSvg(const GroupStats& group) {
     }
     // Five bands, a gap, then the control band.
     const double slot = chart.plotWidth() / 6.6;
-    static constexpr std::array<std::string_view, 6> labels = {"Err", "1k", "2k", "3k", "4k", "5k"};
+    const auto& labels = levelLabels;
     for (int i = 0; i < 6; ++i) {
         const int level = i < 5 ? i + 1 : 0;
         const double x = chart.left + slot * (i < 5 ? i : 5.6) + slot * 0.15;
@@ -225,7 +225,7 @@ std::string bandProfileSvg(const BandCounts& counts) {
     constexpr int base = 24; // the bars stand on this line and are at most 22 high
     const auto y = [](double share) { return static_cast<int>(std::lround(base - 22.0 * share)); };
     std::string label = "Yes per band with 95% intervals:";
-    static constexpr std::array<std::string_view, 6> names = {"Err", "1k", "2k", "3k", "4k", "5k"};
+    const auto& names = levelLabels;
     std::string bars;
     std::string err;
     std::string whiskers;

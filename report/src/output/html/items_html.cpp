@@ -18,7 +18,7 @@ namespace quorvel::report {
 namespace {
 
 std::string bandName(std::size_t k) {
-    return k == 0 ? "Err" : std::to_string(k) + "k";
+    return std::string(levelLabels.at(k));
 }
 
 std::string percent(double share) {

@@ -106,7 +106,9 @@ void ClassOutputs::writeLongRows(bool all) {
 void ClassOutputs::add(const Record& record) {
     const ClassResult r = classResultOf(record);
     const bool counted = report_.counts(r.marks);
-    report_.add(r);
+    if (options_.sharedReport == nullptr) {
+        report_.add(r);
+    }
     if (workbook_) {
         workbook_->add(r, counted);
     }
@@ -133,7 +135,8 @@ void ClassOutputs::note(const Diagnostic& diagnostic) {
 
 // The workbook is put in place only when it was written whole, without any problem.
 std::optional<std::string> ClassOutputs::finishWorkbook(const WorkbookInfo& info) {
-    auto problem = workbook_->finish(report_, info);
+    auto problem = workbook_->finish(
+        options_.sharedReport != nullptr ? *options_.sharedReport : report_, info);
     workbook_.reset();
     if (!problem && workbookScratch_) {
         const int fd = ::open(workbookScratch_->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);

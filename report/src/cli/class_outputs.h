@@ -25,6 +25,9 @@ struct ClassOutputOptions {
     std::optional<std::string> longPath;
     CsvOptions csvOptions;
     std::filesystem::path workingFolder;
+    // The summaries of the run, when another output (the page) gathers them already: the
+    // workbook then shows those, and no second class view is built.
+    const ClassReport* sharedReport = nullptr;
 };
 
 class ClassOutputs {

@@ -45,6 +45,8 @@ Outputs::Outputs(const Options& options, std::ostream& out, std::ostream& err,
         exports.xlsxPath = options.xlsxPath;
         exports.longPath = options.longPath;
         exports.csvOptions = options.csvOptions;
+        // One class view per run: the page's, when there is a page.
+        exports.sharedReport = html_ ? &html_->report() : nullptr;
         exports_.emplace(std::move(exports));
     }
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/cli.h"
+#include "cli/option_table.h"
+#include "privacy/pseudonym.h"
 #include "program_fixture.h"
-#include "quorvel/report/cli.h"
-#include "quorvel/report/pseudonym.h"
 #include "quorvel/testing/cases.h"
 
 #include <algorithm>
@@ -197,12 +198,41 @@ TEST_F(Program, UsageErrors) {
     EXPECT_EQ(out_.str(), "");
 }
 
+// The README's table of options is the one the program is built with: every option, as the
+// help gives it. On a change, paste the table printed below into report/README.md.
+TEST(OptionTable, ReadmeHoldsTheTableOfOptions) {
+    std::ifstream file(QUORVEL_REPORT_README, std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(readme.empty());
+    const std::string table = optionTableMarkdown();
+    EXPECT_NE(readme.find(table), std::string::npos) << table;
+    // Each option once, and the help names each in its group.
+    const std::string help = helpText();
+    for (const OptionSpec& option : optionTable()) {
+        EXPECT_NE(help.find(optionSynopsis(option)), std::string::npos) << option.longName;
+        EXPECT_TRUE(parseArguments({std::string(option.longName) + "=x"}).index() == 1 ||
+                    !option.value.empty())
+            << option.longName;
+    }
+}
+
 TEST_F(Program, HelpStatesTheFormulas) {
     EXPECT_EQ(run({"--help"}), ExitCode::ok);
     for (const char* text : {"--csv", "--html FILE", "--output FILE", "--max-false-alarms N",
                              "cfg        = (h - f) / (1 - f)", "A'", "d'", "(hits + 0.5)/101",
-                             "vocabulary", "Exit status"}) {
+                             "vocabulary", "Exit status", "I_SDT      = 1 - (4h(1-f)",
+                             "allowing for how readily a candidate says yes"}) {
         EXPECT_NE(out_.str().find(text), std::string::npos) << text;
+    }
+    // I_SDT and delta-m are given by their formulas and in words, with no authors named, on
+    // the page as in the help.
+    const std::string help = out_.str();
+    write("d.txt", "Ann: 500: 300: English 5K 4 3 2 1 0: 1 \r\n");
+    EXPECT_EQ(run({"--html", path("r.html"), path("d.txt")}), ExitCode::ok);
+    for (const std::string& text : {help, read(path("r.html"))}) {
+        EXPECT_EQ(text.find("Huibregtse"), std::string::npos);
+        EXPECT_EQ(text.find("2002"), std::string::npos);
+        EXPECT_EQ(text.find("recommended for yes/no"), std::string::npos);
     }
 }
 

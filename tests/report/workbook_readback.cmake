@@ -10,7 +10,10 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(book ${WORK}/classes.xlsx)
 # room12 holds a line that is not a result, so the exit status is 1; the workbook is written.
-execute_process(COMMAND ${REPORT} --xlsx ${book} room12/quorvel_dat.txt room14/quorvel_dat.txt
+# With the page as well, so that the workbook shows the summaries the page gathered (one class
+# view per run); the pseudonymised run below gathers its own.
+execute_process(COMMAND ${REPORT} --xlsx ${book} --html ${WORK}/page.html
+                        room12/quorvel_dat.txt room14/quorvel_dat.txt
                 WORKING_DIRECTORY ${DATA} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 1 OR NOT EXISTS ${book})
   message(FATAL_ERROR "quorvel-report did not write the workbook (${rc})")

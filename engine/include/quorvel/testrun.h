@@ -26,8 +26,6 @@ inline constexpr char ready = '\xF0';     // white arrow right
 inline constexpr char answering = '\xF3'; // white arrow left and right
 } // namespace glyph
 
-inline constexpr int itemsPerTest = 120;
-
 inline constexpr int shuffledLines = 50;
 inline constexpr int usedLines = 100;
 

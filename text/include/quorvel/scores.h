@@ -2,12 +2,18 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 namespace quorvel {
 
 inline constexpr int levels = 6;        // level 0 (controls) and the bands 1k to 5k
 inline constexpr int gaugeMaximum = 20; // a gauge runs from 0 to 20; also the items per level
 inline constexpr int pointsPerYes = 50;
+inline constexpr int itemsPerTest = levels * gaugeMaximum; // 120 answers, 20 of each level
+
+// The labels of the levels: [0] the control band (Err), [1] to [5] the bands 1k to 5k.
+inline constexpr std::array<std::string_view, levels> levelLabels = {"Err", "1k", "2k",
+                                                                     "3k",  "4k", "5k"};
 
 // Yes counts c0 to c5: c0 the control items, c1 to c5 the bands 1k to 5k.
 using Counts = std::array<int, levels>;

@@ -10,8 +10,26 @@
 
 namespace quorvel {
 
-TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir)
-    : view_(view), clock_(clock), workDir_(std::move(workDir)) {}
+TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir, AppendPolicy files)
+    : view_(view), clock_(clock), workDir_(std::move(workDir)), files_(std::move(files)) {}
+
+namespace {
+
+// The message when the item rows could not be appended: whether the result line was, which file
+// failed, and why. It never reads like a lost result.
+std::string itemsNotSaved(Appended result, const FileError& error) {
+    std::string message = result == Appended::written
+                              ? "The result was saved in " + std::string(dataFileName) +
+                                    ", but its item rows were not saved in "
+                              : "The item rows were not saved in ";
+    message += std::string(itemsFileName) + ": " + error.message();
+    if (const std::string reason = fileErrorReason(error.errorNumber()); !reason.empty()) {
+        message += ", " + reason;
+    }
+    return message;
+}
+
+} // namespace
 
 void TestRun::showPhase(char sign) {
     state_.phase = sign;
@@ -157,18 +175,27 @@ void TestRun::finish() {
     state_.adjscore = std::to_string(scores.adjusted);
     view_.setText(Caption::adjscore, state_.adjscore);
 
-    state_.id = view_.idText();
+    state_.id = nameAsStored(view_.idText());
     state_.savedata =
         resultLine(state_.id, state_.rawscore, state_.adjscore, state_.Header, state_.lvText);
     savedata();
 }
 
 void TestRun::savedata() {
-    appendResult(workDir_ / std::string(dataFileName), state_.savedata);
-    appendItems(
-        workDir_ / std::string(itemsFileName),
-        {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header, state_.code},
-        state_.answers);
+    const Appended result =
+        appendResult(workDir_ / std::string(dataFileName), state_.savedata, files_);
+    const auto items = workDir_ / std::string(itemsFileName);
+    if (!recordFileExists(items)) {
+        return;
+    }
+    try {
+        appendItems(items,
+                    {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header,
+                     state_.code},
+                    state_.answers, files_);
+    } catch (const FileError& error) {
+        throw Error(itemsNotSaved(result, error));
+    }
 }
 
 } // namespace quorvel

@@ -39,7 +39,8 @@ inline constexpr std::string_view defaultName = "Zembrovik";
 
 // Everything a test holds. Each field is named after the window control that carries it.
 struct TestState {
-    std::string id{defaultName}; // the candidate's name, as last read from the name box
+    std::string id{defaultName}; // the candidate's name, as last read from the name box and
+                                 // stored (nameAsStored)
     int code = clockSeededCode;  // the code box, as read at start
     int wdfiles = 0;             // list index, as read at start
     std::string Header;          // list name, set at start
@@ -77,8 +78,10 @@ struct TestState {
 class TestRun {
 public:
     // `workDir` is where quorvel_res/ and the data file are looked for; empty means the
-    // process's working directory.
-    TestRun(View& view, const Clock& clock, std::filesystem::path workDir = {});
+    // process's working directory. `files` says how the data file and the item record are
+    // appended to (the window lets itself paint while another writer holds them).
+    TestRun(View& view, const Clock& clock, std::filesystem::path workDir = {},
+            AppendPolicy files = {});
 
     void idok();
     void nextwd();
@@ -98,6 +101,7 @@ private:
     View& view_;
     const Clock& clock_;
     std::filesystem::path workDir_;
+    AppendPolicy files_;
     TestState state_;
 };
 

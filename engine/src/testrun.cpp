@@ -52,6 +52,7 @@ void TestRun::idok() {
     state_.Header = view_.listText();
     state_.wlistLine.resize(static_cast<std::size_t>(state_.wlist.count()));
     std::iota(state_.wlistLine.begin(), state_.wlistLine.end(), 1);
+    state_.answers.reserve(itemsPerTest);
     for (int i = 0; i < shuffledLines; ++i) {
         const int j = state_.random.draw(usedLines);
         state_.wlist.swap(i, j);
@@ -67,6 +68,10 @@ void TestRun::idok() {
 }
 
 void TestRun::nextwd() {
+    nextwd(std::nullopt);
+}
+
+void TestRun::nextwd(std::optional<std::int64_t> now) {
     view_.hide(Hideable::nextwd);
     if (state_.itemlistCursor == -1) {
         update();
@@ -90,7 +95,8 @@ void TestRun::nextwd() {
     state_.shownItem = {state_.nextwd, state_.itemlistLine,
                         state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)],
                         state_.twordMark, state_.tword};
-    state_.shownAt = clock_.monotonicMilliseconds();
+    // After an answer the next item appears at the time of the click: one reading of the clock.
+    state_.shownAt = now ? *now : clock_.monotonicMilliseconds();
     --state_.itemlistCursor;
 }
 
@@ -139,7 +145,7 @@ void TestRun::YES() {
         ++state_.lv[static_cast<std::size_t>(level)];
     }
     recordAnswer(true, clickedAt);
-    nextwd();
+    nextwd(clickedAt);
 }
 
 void TestRun::NO() {
@@ -147,7 +153,7 @@ void TestRun::NO() {
     state_.tword.clear();
     view_.setText(Caption::tword, state_.tword);
     recordAnswer(false, clickedAt);
-    nextwd();
+    nextwd(clickedAt);
 }
 
 void TestRun::update() {

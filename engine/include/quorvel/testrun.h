@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,8 @@ public:
 
 private:
     void showPhase(char sign);
+    // nextwd, with the time of the answer that runs it, if any.
+    void nextwd(std::optional<std::int64_t> now);
     void recordAnswer(bool yes, std::int64_t clickedAt);
 
     View& view_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/class_html.h"
-#include "quorvel/report/class_report.h"
-#include "quorvel/report/workbook_report.h"
+#include "analysis/class_report.h"
+#include "output/html/class_html.h"
+#include "output/xlsx/workbook_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/cli.h"
+#include "privacy/pseudonym.h"
 #include "program_fixture.h"
-#include "quorvel/report/cli.h"
-#include "quorvel/report/pseudonym.h"
 #include "quorvel/testing/cases.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/csv.h"
+#include "input/data_file.h"
+#include "output/csv/csv.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/encoding.h"
+#include "text/encoding.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the test program writes, the report reads back: result lines built by the engine's own
 // scoring are parsed, and their stored scores agree with the report's recomputation.
-#include "quorvel/report/records.h"
+#include "input/data_file.h"
 #include "quorvel/scoring.h"
 #include "quorvel/testing/cases.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/long_csv.h"
-#include "quorvel/report/pseudonym.h"
-#include "quorvel/report/xlsx.h"
+#include "output/csv/long_csv.h"
+#include "output/xlsx/xlsx.h"
+#include "privacy/pseudonym.h"
 #include "quorvel/testing/temp_dir.h"
 
 #include <filesystem>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/html.h"
+#include "input/data_file.h"
+#include "output/html/html.h"
+#include "text/html_escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/indices.h"
+#include "model/record.h"
 #include "quorvel/testing/cases.h"
+#include "stats/indices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/cli.h"
-#include "quorvel/report/items.h"
-#include "quorvel/report/records.h"
+#include "analysis/item_analysis.h"
+#include "cli/cli.h"
+#include "input/data_file.h"
+#include "output/csv/items_csv.h"
+#include "output/html/items_html.h"
 #include "quorvel/testing/temp_dir.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/class_view.h"
-#include "quorvel/report/measures.h"
+#include "analysis/class_view.h"
+#include "model/labels.h"
 #include "quorvel/testing/cases.h"
+#include "stats/measures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // Runs the report program on files in a fresh folder of the test's own, with its standard output
 // and error kept for the test to read.
 
-#include "quorvel/report/cli.h"
+#include "cli/cli.h"
 #include "quorvel/testing/temp_dir.h"
 
 #include <filesystem>

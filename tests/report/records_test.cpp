@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/records.h"
+#include "input/data_file.h"
 #include "quorvel/testing/cases.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quorvel/report/result_line.h"
+#include "input/result_line.h"
 #include "quorvel/testing/cases.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report program never harms a data file and never chokes on one: each test here is a
 // way a teacher's slip or a hostile name once cost data.
+#include "cli/cli.h"
+#include "input/data_file.h"
 #include "program_fixture.h"
-#include "quorvel/report/cli.h"
-#include "quorvel/report/records.h"
 #include "quorvel/testing/temp_dir.h"
 
 #include <cerrno>

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The exports of the class view fed as results stream by: the workbook, with the summaries it
+// ends with, and the long table.
+
+#include "analysis/class_report.h"
+#include "input/data_file.h"
+#include "output/csv/csv.h"
+#include "output/xlsx/workbook_report.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::report {
+
+struct ClassOutputOptions {
+    bool includeInvalid = false;
+    bool includeJoined = false;
+    std::optional<std::string> xlsxPath;
+    std::optional<std::string> longPath;
+    CsvOptions csvOptions;
+    std::filesystem::path workingFolder;
+};
+
+class ClassOutputs {
+public:
+    explicit ClassOutputs(ClassOutputOptions options);
+
+    // Before the first result; opening the long table may fail: the message, or none.
+    [[nodiscard]] std::optional<std::string> start();
+
+    // One result; its file is its class label.
+    void add(const Record& record);
+
+    // A line that was skipped is listed in the workbook.
+    void note(const Diagnostic& diagnostic);
+
+    // Writes the workbook and closes the long table: the problems met.
+    [[nodiscard]] std::vector<std::string> finish(const WorkbookInfo& info);
+
+private:
+    ClassOutputOptions options_;
+    ClassReport report_;
+    std::unique_ptr<WorkbookReport> workbook_;
+    std::ofstream longFile_;
+};
+
+// When a file was last changed, as "YYYY-MM-DD HH:MM" in local time; empty if unknown.
+[[nodiscard]] std::string modifiedText(const std::string& path);
+// The present moment in the same form, with the time zone.
+[[nodiscard]] std::string nowText();
+
+} // namespace quorvel::report

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "input/data_file.h"
+
+#include <algorithm>
+
+namespace quorvel::report {
+
+namespace {
+
+constexpr std::size_t quotedLength = 60;
+
+std::string quoted(std::string_view displayText) {
+    return "\"" + shortened(displayText, quotedLength) + "\"";
+}
+
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The start of a line, for a message, cut where no UTF-8 character is cut in two.
+std::string_view head(std::string_view bytes) {
+    std::size_t n = std::min(bytes.size(), 4 * quotedLength);
+    while (n > 0 && n < bytes.size() && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    return bytes.substr(0, n);
+}
+
+bool asciiOnly(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Collect : public RecordSink {
+public:
+    explicit Collect(DataFile& data) : data_(data) {}
+    void record(const Record& record) override { data_.records.push_back(record); }
+    void diagnostic(const Diagnostic& diagnostic) override {
+        data_.diagnostics.push_back(diagnostic);
+    }
+
+private:
+    DataFile& data_;
+};
+
+} // namespace
+
+DataFileReader::DataFileReader(std::string file, RecordSink& sink, ReadOptions options,
+                               Encoding encoding)
+    : file_(std::move(file)), sink_(sink), options_(options), encoding_(encoding),
+      splitter_(options.maxLineLength) {
+    record_.file = file_;
+}
+
+void DataFileReader::feed(std::string_view bytes) {
+    splitter_.feed(bytes, [this](std::string_view text, bool tooLong) { line(text, tooLong); });
+}
+
+void DataFileReader::finish() {
+    splitter_.finish([this](std::string_view text, bool tooLong) { line(text, tooLong); });
+}
+
+void DataFileReader::diagnose(Diagnostic::Kind kind, std::string message, std::string_view bytes,
+                              Encoding encoding, std::string reason) {
+    Diagnostic d{kind, file_, lineNumber_, std::move(message), {}, std::move(reason)};
+    d.excerpt = displayText(head(bytes), encoding);
+    sink_.diagnostic(d);
+}
+
+Encoding DataFileReader::encodingOf(std::string_view bytes) const {
+    return encoding_ != Encoding::windows1252 && !asciiOnly(bytes) && isValidUtf8(bytes)
+               ? Encoding::utf8
+               : Encoding::windows1252;
+}
+
+void DataFileReader::line(std::string_view bytes, bool tooLong) {
+    ++lineNumber_;
+    if (lineNumber_ == 1 && bytes.starts_with(utf8ByteOrderMark)) {
+        bytes.remove_prefix(utf8ByteOrderMark.size());
+        encoding_ = Encoding::utf8;
+    }
+    if (tooLong) {
+        const std::string_view start = head(bytes);
+        const Encoding encoding = encodingOf(start);
+        std::string reason =
+            "skipped, longer than " + std::to_string(options_.maxLineLength) + " bytes";
+        diagnose(Diagnostic::Kind::Skipped, reason + ": " + quoted(displayText(start, encoding)),
+                 start, encoding, reason);
+        return;
+    }
+    const Encoding encoding = encodingOf(bytes);
+    if (!asciiOnly(bytes)) {
+        if (encoding_ == Encoding::unknown) {
+            encoding_ = encoding;
+        } else if (encoding_ == Encoding::utf8 && encoding != Encoding::utf8) {
+            diagnose(Diagnostic::Kind::Warning,
+                     "not valid UTF-8 unlike the rest of the file, read as Windows-1252", bytes,
+                     encoding);
+        }
+    }
+
+    if (blank(bytes)) {
+        return;
+    }
+    LineParse parse = parseLine(bytes);
+    if (!parse.ok()) {
+        std::string reason = "skipped, not a result (" + parse.error + ")";
+        diagnose(Diagnostic::Kind::Skipped,
+                 reason + ": " + quoted(displayText(head(bytes), encoding)), bytes, encoding,
+                 reason);
+        return;
+    }
+    if (parse.joined()) {
+        diagnose(Diagnostic::Kind::Joined,
+                 std::to_string(parse.results.size()) +
+                     " results joined on one line (a line end was missing after " +
+                     quoted(displayText(trimBlanks(parse.results.front().name), encoding)) +
+                     "); each is read and flagged for checking",
+                 bytes, encoding);
+    }
+    record_.line = lineNumber_;
+    for (ResultLine& result : parse.results) {
+        record_.recomputed = scoresOf(result.counts);
+        record_.indices = computeIndices(result.counts);
+        record_.flags = checkResult(result, options_.maxFalseAlarms);
+        record_.flags.joined = parse.joined();
+        record_.result.name.clear();
+        appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
+        record_.result.listName.clear();
+        appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
+        record_.result.storedRaw = result.storedRaw;
+        record_.result.storedAdjusted = result.storedAdjusted;
+        record_.result.counts = result.counts;
+        sink_.record(record_);
+    }
+}
+
+DataFile readDataFile(std::string_view bytes, std::string_view fileName, int maxFalseAlarms) {
+    Utf8Check check;
+    check.feed(bytes.starts_with(utf8ByteOrderMark) ? bytes.substr(utf8ByteOrderMark.size())
+                                                    : bytes);
+    DataFile data;
+    Collect collect(data);
+    DataFileReader reader(std::string(fileName), collect, {.maxFalseAlarms = maxFalseAlarms},
+                          check.encoding());
+    reader.feed(bytes);
+    reader.finish();
+    return data;
+}
+
+} // namespace quorvel::report

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "input/result_line.h"
+
+#include "quorvel/wordfile.h"
+#include "text/encoding.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace quorvel::report {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Decimal digits only, as the test program writes numbers; nothing above the largest int.
+std::optional<int> toNumber(std::string_view digits) {
+    while (digits.size() > 1 && digits.front() == '0') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.size() > 10) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (const char c : digits) {
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+// Takes the decimal number at the end of text off it.
+std::optional<int> takeNumberFromEnd(std::string_view& text) {
+    std::size_t start = text.size();
+    while (start > 0 && isDigit(text[start - 1])) {
+        --start;
+    }
+    const auto number = toNumber(text.substr(start));
+    if (number) {
+        text.remove_suffix(text.size() - start);
+    }
+    return number;
+}
+
+// Takes the decimal number at the start of text off it.
+std::optional<int> takeNumberFromStart(std::string_view& text) {
+    std::size_t end = 0;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    const auto number = toNumber(text.substr(0, end));
+    if (number) {
+        text.remove_prefix(end);
+    }
+    return number;
+}
+
+bool takeSuffix(std::string_view& text, std::string_view suffix) {
+    if (!text.ends_with(suffix)) {
+        return false;
+    }
+    text.remove_suffix(suffix.size());
+    return true;
+}
+
+bool takePrefix(std::string_view& text, std::string_view prefix) {
+    if (!text.starts_with(prefix)) {
+        return false;
+    }
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+struct Single {
+    std::optional<ResultLine> result;
+    std::string error;
+};
+
+// "name: raw: adjusted: list": the scores are the rightmost ": <number>: <number>: " in text.
+bool splitNameScoresList(std::string_view text, ResultLine& result) {
+    for (std::size_t at = text.rfind(": "); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : text.rfind(": ", at - 1)) {
+        std::string_view rest = text.substr(at + 2);
+        const auto raw = takeNumberFromStart(rest);
+        if (!raw || !takePrefix(rest, ": ")) {
+            continue;
+        }
+        const auto adjusted = takeNumberFromStart(rest);
+        if (!adjusted || !takePrefix(rest, ": ")) {
+            continue;
+        }
+        result.name = std::string(text.substr(0, at));
+        result.storedRaw = *raw;
+        result.storedAdjusted = *adjusted;
+        result.listName = std::string(rest);
+        return true;
+    }
+    return false;
+}
+
+Single parseSingle(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    if (text.empty()) {
+        return {std::nullopt, "empty line"};
+    }
+    ResultLine result;
+    const auto controls = takeNumberFromEnd(text);
+    if (!controls || !takeSuffix(text, ": ")) {
+        return {std::nullopt, "does not end in \": <control count>\""};
+    }
+    result.counts[0] = *controls;
+    for (int band = 5; band >= 1; --band) {
+        const auto count = takeNumberFromEnd(text);
+        if (!count || !takeSuffix(text, " ")) {
+            return {std::nullopt, "no five band counts before \": <control count>\""};
+        }
+        result.counts[band] = *count;
+    }
+    if (!splitNameScoresList(text, result)) {
+        return {std::nullopt, "no \": <raw>: <adjusted>: \" before the list name"};
+    }
+    return {std::move(result), {}};
+}
+
+// The list names of the catalogue, as the test program writes them (Windows-1252) and as an
+// editor that saved the file again in UTF-8 leaves them.
+const std::vector<std::string>& catalogueListNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const CatalogueEntry& entry : catalogue) {
+            all.emplace_back(entry.shownName);
+            const std::string utf8 = windows1252ToUtf8(entry.shownName);
+            if (utf8 != entry.shownName) {
+                all.push_back(utf8);
+            }
+        }
+        return all;
+    }();
+    return names;
+}
+
+bool takeNumber(std::string_view text, std::size_t& at, int& value) {
+    std::size_t end = at;
+    while (end < text.size() && isDigit(text[end])) {
+        ++end;
+    }
+    const auto number = toNumber(text.substr(at, end - at));
+    if (!number) {
+        return false;
+    }
+    value = *number;
+    at = end;
+    return true;
+}
+
+bool takeText(std::string_view text, std::size_t& at, std::string_view expected) {
+    if (text.substr(at, expected.size()) != expected) {
+        return false;
+    }
+    at += expected.size();
+    return true;
+}
+
+// The end of a whole result's tail ": raw: adjusted: list t1 t2 t3 t4 t5: t0 " that starts at
+// `at` and names a list of the catalogue, or npos. Fills in everything but the name.
+std::size_t matchTail(std::string_view text, std::size_t at, ResultLine& result) {
+    if (!takeText(text, at, ": ") || !takeNumber(text, at, result.storedRaw) ||
+        !takeText(text, at, ": ") || !takeNumber(text, at, result.storedAdjusted) ||
+        !takeText(text, at, ": ")) {
+        return std::string_view::npos;
+    }
+    for (const std::string& list : catalogueListNames()) {
+        std::size_t pos = at;
+        if (!takeText(text, pos, list)) {
+            continue;
+        }
+        bool whole = true;
+        for (int band = 1; band <= 5 && whole; ++band) {
+            whole = takeText(text, pos, " ") && takeNumber(text, pos, result.counts[band]);
+        }
+        if (whole && takeText(text, pos, ": ") && takeNumber(text, pos, result.counts[0]) &&
+            takeText(text, pos, " ")) {
+            result.listName = list;
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+bool isCatalogueList(std::string_view listName) {
+    for (const std::string& list : catalogueListNames()) {
+        if (list == listName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LineParse parseLine(std::string_view line) {
+    Single last = parseSingle(line);
+    if (!last.result) {
+        return {{}, std::move(last.error)};
+    }
+    if (!isCatalogueList(last.result->listName)) {
+        return {{std::move(*last.result)}, {}};
+    }
+    // A result appended to a line that had no line end: the name then holds whole results,
+    // each ending in ": <control count> ". They are taken apart in one pass from the left, and
+    // only where each part names a list of the catalogue.
+    const std::string_view name = last.result->name;
+    LineParse parse;
+    std::size_t partStart = 0;
+    for (std::size_t at = name.find(": "); at != std::string_view::npos;) {
+        ResultLine part;
+        const std::size_t end = matchTail(name, at, part);
+        if (end == std::string_view::npos) {
+            at = name.find(": ", at + 1);
+            continue;
+        }
+        part.name = std::string(name.substr(partStart, at - partStart));
+        parse.results.push_back(std::move(part));
+        partStart = end;
+        at = name.find(": ", end);
+    }
+    if (!parse.results.empty()) {
+        last.result->name.erase(0, partStart);
+    }
+    parse.results.push_back(std::move(*last.result));
+    return parse;
+}
+
+} // namespace quorvel::report

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/record.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvel::report {
+
+struct CsvOptions {
+    char delimiter = ',';
+    char decimalMark = '.';
+    bool byteOrderMark = true;
+};
+
+// One field quoted as RFC 4180 asks: in double quotes, quotes doubled, when it holds the
+// delimiter, a double quote, CR or LF.
+[[nodiscard]] std::string csvField(std::string_view text, char delimiter = ',');
+void appendCsvField(std::string& out, std::string_view text, char delimiter = ',');
+
+// A typed text (name, list, file) made safe for a spreadsheet: one that begins with =, +, -, @,
+// a tab or CR, which a spreadsheet would run as a formula, gets a leading apostrophe.
+[[nodiscard]] std::string spreadsheetText(std::string_view text);
+
+// The header row, with the byte order mark when asked for, appended to out.
+void appendCsvHeader(std::string& out, const CsvOptions& options = {});
+
+// One row, appended to out.
+void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options = {});
+
+// The table: a header row, then one row per record; rows end with CR LF; UTF-8.
+[[nodiscard]] std::string toCsv(std::span<const Record> records, const CsvOptions& options = {});
+
+} // namespace quorvel::report

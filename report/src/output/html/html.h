@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "analysis/class_report.h"
+#include "analysis/class_view.h"
+#include "model/record.h"
+#include "output/html/class_page.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvel::report {
+
+inline constexpr int defaultMaxRows = static_cast<int>(ClassPage::defaultMaxRows);
+
+struct HtmlOptions {
+    // The title, the date of the report, the files read, the false-alarm threshold, whether
+    // names are pseudonyms, and the sections of item records; the style and the key to the
+    // formulas are the report's own.
+    PageInfo page;
+    int maxRows = defaultMaxRows; // rows of the candidate table; the rest are left out
+    bool summarizeJoined = false; // count results from joined lines in the summaries
+    bool includeInvalid = false;  // count invalid results in the summaries
+};
+
+// The HTML page of the class view, built up one result at a time: summaries per class, list
+// and language are gathered as the results go by, and only the first rows of the candidate
+// table and the first lines to check are kept, so memory and the page's size stay bounded
+// whatever the input. Each record's file is its class.
+class HtmlReport {
+public:
+    explicit HtmlReport(HtmlOptions options);
+
+    void add(const Record& record);
+    // A skipped line is listed; a line that held several results is listed for a person to
+    // check.
+    void note(const Diagnostic& diagnostic);
+    // The analysis of item records, placed before the guide to the scores.
+    void setItemSections(std::string html) { options_.page.extraSections = std::move(html); }
+
+    [[nodiscard]] const ClassReport& report() const { return report_; }
+
+    // One self-contained page: inline CSS and SVG, no scripts, nothing fetched.
+    [[nodiscard]] std::string page() const;
+
+    // Lists beyond this many in a class share one section, so that no input makes the page
+    // large.
+    static constexpr std::size_t maxLists = ClassReport::maximumGroups;
+    static constexpr std::size_t maxLinesToCheck = ClassPage::maxLinesListed;
+    static constexpr std::size_t maxNameLength = ClassPage::maxNameLength;
+
+private:
+    HtmlOptions options_;
+    ClassReport report_;
+    ClassPage page_;
+};
+
+// The page of results held in memory.
+[[nodiscard]] std::string toHtml(std::span<const Record> records, const HtmlOptions& options);
+
+} // namespace quorvel::report

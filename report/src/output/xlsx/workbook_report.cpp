@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "output/xlsx/workbook_report.h"
+
+#include "stats/indices.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+namespace quorvel::report {
+
+namespace {
+
+constexpr std::array<std::string_view, 31> resultColumns = {"Line",
+                                                            "Name",
+                                                            "List",
+                                                            "Language",
+                                                            "t1",
+                                                            "t2",
+                                                            "t3",
+                                                            "t4",
+                                                            "t5",
+                                                            "t0",
+                                                            "Raw",
+                                                            "Raw stored",
+                                                            "Adjusted",
+                                                            "Adjusted stored",
+                                                            "Vocabulary low",
+                                                            "Vocabulary high",
+                                                            "h",
+                                                            "f",
+                                                            "h - f",
+                                                            "cfg",
+                                                            "A'",
+                                                            "d'",
+                                                            "I_SDT",
+                                                            "Delta-m",
+                                                            "Percent correct",
+                                                            "Standing",
+                                                            "Counted",
+                                                            "All yes",
+                                                            "All no",
+                                                            "Many false alarms",
+                                                            "Notes"};
+
+constexpr std::array<std::string_view, 18> summaryColumns = {
+    "Group",      "Class",         "List or language", "Results",      "Counted",
+    "Left out",   "Adjusted mean", "Adjusted SD",      "Adjusted min", "Adjusted max",
+    "h - f mean", "cfg mean",      "I_SDT mean",       "Delta-m mean", "Percent correct mean",
+    "d' mean",    "Alpha",         "SEM (words)"};
+
+std::optional<double> meanOf(const RunningSummary& values) {
+    const Summary s = values.summary();
+    return s.count > 0 ? std::optional(s.mean) : std::nullopt;
+}
+
+std::string standingText(Standing s) {
+    switch (s) {
+    case Standing::Invalid:
+        return "invalid";
+    case Standing::Warning:
+        return "warning";
+    case Standing::Clean:
+        break;
+    }
+    return "valid";
+}
+
+} // namespace
+
+std::string classSheetTitle(std::string_view classLabel) {
+    const std::filesystem::path path{std::string(classLabel)};
+    if (path.filename() == "quorvel_dat.txt" && path.has_parent_path()) {
+        return path.parent_path().generic_string();
+    }
+    return std::string(classLabel);
+}
+
+WorkbookReport::WorkbookReport(const std::string& path) : book_(path) {
+    summary_ = book_.addSheet("Summary");
+    for (std::size_t c = 0; c < summaryColumns.size(); ++c) {
+        book_.columnWidth(summary_, int(c), int(c), c < 3 ? 24 : 12);
+    }
+}
+
+void WorkbookReport::add(const ClassResult& r, bool counted) {
+    auto sheet = std::find_if(sheets_.begin(), sheets_.end(),
+                              [&](const Sheet& s) { return s.classLabel == r.classLabel; });
+    if (sheet == sheets_.end()) {
+        Sheet added;
+        added.classLabel = std::string(r.classLabel);
+        added.index = book_.addSheet(classSheetTitle(r.classLabel));
+        book_.text(added.index, 0, 0, "Class");
+        book_.heading(added.index, 0, 1, r.classLabel);
+        for (std::size_t c = 0; c < resultColumns.size(); ++c) {
+            book_.heading(added.index, 1, int(c), resultColumns[c]);
+        }
+        book_.columnWidth(added.index, 1, 1, 24);
+        book_.columnWidth(added.index, 2, 3, 14);
+        book_.freezeTopRows(added.index, 2);
+        added.nextRow = 2;
+        sheets_.push_back(std::move(added));
+        sheet = sheets_.end() - 1;
+    }
+    const int s = sheet->index;
+    const int row = sheet->nextRow++;
+    int col = 0;
+    book_.number(s, row, col++, r.line);
+    book_.text(s, row, col++, r.name);
+    book_.text(s, row, col++, r.list);
+    book_.text(s, row, col++, languageOf(r.list));
+    for (const int level : {1, 2, 3, 4, 5, 0}) {
+        book_.number(s, row, col++, r.counts[level]);
+    }
+    const Scores scores = scoresOf(r.counts);
+    book_.number(s, row, col++, double(scores.raw));
+    book_.number(s, row, col++, double(r.storedRaw));
+    book_.number(s, row, col++, double(scores.adjusted));
+    book_.number(s, row, col++, double(r.storedAdjusted));
+    const auto ix = computeIndices(r.counts);
+    const ExtraIndices extra = computeExtraIndices(r.counts);
+    if (extra.interval) {
+        book_.number(s, row, col, std::round(extra.interval->words.low));
+        book_.number(s, row, col + 1, std::round(extra.interval->words.high));
+    }
+    col += 2;
+    if (ix) {
+        book_.number(s, row, col, ix->h);
+        book_.number(s, row, col + 1, ix->f);
+        book_.number(s, row, col + 2, ix->hMinusF);
+        book_.optionalNumber(s, row, col + 3, ix->cfg);
+        book_.number(s, row, col + 4, ix->aPrime);
+        book_.number(s, row, col + 5, ix->dPrime);
+    }
+    col += 6;
+    book_.optionalNumber(s, row, col++, extra.isdt);
+    book_.optionalNumber(s, row, col++, extra.deltaM);
+    book_.optionalNumber(s, row, col++, extra.percentCorrect);
+    const Standing standingOfResult = standing(r.marks);
+    book_.text(s, row, col++, standingText(standingOfResult));
+    book_.number(s, row, col++, counted ? 1 : 0);
+    book_.number(s, row, col++, r.marks.allYes ? 1 : 0);
+    book_.number(s, row, col++, r.marks.allNo ? 1 : 0);
+    book_.number(s, row, col++, r.marks.manyFalseAlarms ? 1 : 0);
+    std::string notes;
+    const auto note = [&notes](bool on, std::string_view text) {
+        if (on) {
+            notes += (notes.empty() ? "" : "; ") + std::string(text);
+        }
+    };
+    note(r.marks.countOutOfRange, "count above 20");
+    note(r.marks.scoresDiffer, "stored scores differ");
+    note(r.marks.joined, "joined line");
+    book_.text(s, row, col++, notes);
+}
+
+void WorkbookReport::writeSummaries(const ClassReport& report) {
+    int row = 0;
+    book_.heading(summary_, row, 0, "Summaries");
+    book_.text(summary_, row, 3,
+               report.invalidIncluded() ? "Invalid results are included."
+                                        : "Invalid results are left out of the summaries.");
+    ++row;
+    for (std::size_t c = 0; c < summaryColumns.size(); ++c) {
+        book_.heading(summary_, row, int(c), summaryColumns[c]);
+    }
+    ++row;
+    const auto put = [&](std::string_view kind, std::string_view cls, std::string_view group,
+                         const GroupStats& g) {
+        int col = 0;
+        book_.text(summary_, row, col++, kind);
+        book_.text(summary_, row, col++, cls);
+        book_.text(summary_, row, col++, group);
+        book_.number(summary_, row, col++, g.results);
+        book_.number(summary_, row, col++, g.counted());
+        book_.number(summary_, row, col++, g.excluded);
+        const Summary adjusted = g.adjusted.summary();
+        if (adjusted.count > 0) {
+            book_.number(summary_, row, col, adjusted.mean);
+            if (adjusted.count > 1) {
+                book_.number(summary_, row, col + 1, adjusted.sd);
+            }
+            book_.number(summary_, row, col + 2, adjusted.min);
+            book_.number(summary_, row, col + 3, adjusted.max);
+        }
+        col += 4;
+        book_.optionalNumber(summary_, row, col++, meanOf(g.hMinusF));
+        book_.optionalNumber(summary_, row, col++, meanOf(g.cfg));
+        book_.optionalNumber(summary_, row, col++, meanOf(g.isdt));
+        book_.optionalNumber(summary_, row, col++, meanOf(g.deltaM));
+        book_.optionalNumber(summary_, row, col++, meanOf(g.percentCorrect));
+        book_.optionalNumber(summary_, row, col++, meanOf(g.dPrime));
+        if (g.reliability.enough()) {
+            book_.optionalNumber(summary_, row, col, g.reliability.alpha());
+            book_.optionalNumber(summary_, row, col + 1, g.reliability.semWords());
+        }
+        ++row;
+    };
+    for (const auto& c : report.classes()) {
+        for (const auto& list : c.lists) {
+            put("List", c.label, list.list, list.stats);
+        }
+        put("Class", c.label, "", c.stats);
+    }
+    for (const auto& lang : report.languages()) {
+        put("Language", "", lang.language, lang.stats);
+    }
+    put("All", "", "", report.all());
+}
+
+void WorkbookReport::skipped(SkippedLine line) {
+    if (++skippedSeen_ <= maxSkippedListed) {
+        skipped_.push_back(std::move(line));
+    }
+}
+
+void WorkbookReport::writeFiles(const WorkbookInfo& info) {
+    const int sheet = book_.addSheet("Files");
+    book_.heading(sheet, 0, 0, "Report written");
+    book_.text(sheet, 0, 1, info.written);
+    constexpr std::array<std::string_view, 6> columns = {"File",    "Last changed",  "Lines read",
+                                                         "Results", "Lines skipped", "Problem"};
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        book_.heading(sheet, 2, int(c), columns[c]);
+    }
+    book_.columnWidth(sheet, 0, 0, 32);
+    book_.columnWidth(sheet, 1, 1, 18);
+    book_.columnWidth(sheet, 2, 4, 12);
+    book_.columnWidth(sheet, 5, 5, 40);
+    int row = 3;
+    for (const FileSummary& file : info.files) {
+        book_.text(sheet, row, 0, file.label);
+        book_.text(sheet, row, 1, file.modified);
+        book_.number(sheet, row, 2, double(file.lines));
+        book_.number(sheet, row, 3, double(file.results));
+        book_.number(sheet, row, 4, double(file.skipped));
+        book_.text(sheet, row, 5, file.problem);
+        ++row;
+    }
+}
+
+void WorkbookReport::writeSkipped(const WorkbookInfo& info) {
+    const int sheet = book_.addSheet("Skipped lines");
+    book_.heading(sheet, 0, 0, "File");
+    book_.heading(sheet, 0, 1, "Line");
+    book_.heading(sheet, 0, 2, "Reason");
+    if (!info.pseudonymised) {
+        book_.heading(sheet, 0, 3, "Start of the line");
+    }
+    book_.columnWidth(sheet, 0, 0, 32);
+    book_.columnWidth(sheet, 2, 3, 48);
+    book_.freezeTopRows(sheet, 1);
+    int row = 1;
+    for (const SkippedLine& line : skipped_) {
+        book_.text(sheet, row, 0, line.classLabel);
+        book_.number(sheet, row, 1, double(line.line));
+        book_.text(sheet, row, 2, line.reason);
+        if (!info.pseudonymised) {
+            book_.text(sheet, row, 3, line.excerpt);
+        }
+        ++row;
+    }
+    if (skippedSeen_ == 0) {
+        book_.text(sheet, row, 0, "No line was skipped.");
+    } else if (skippedSeen_ > skipped_.size()) {
+        book_.text(sheet, row, 0,
+                   std::to_string(skippedSeen_ - skipped_.size()) +
+                       " more skipped lines are not listed; standard error names each.");
+    }
+}
+
+std::optional<std::string> WorkbookReport::finish(const ClassReport& report,
+                                                  const WorkbookInfo& info) {
+    writeSummaries(report);
+    writeFiles(info);
+    writeSkipped(info);
+    return book_.close();
+}
+
+} // namespace quorvel::report

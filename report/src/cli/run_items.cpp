@@ -19,7 +19,7 @@ namespace quorvel::report {
 ItemOutputs runItems(const std::vector<std::string>& inputs,
                      const std::optional<std::string>& csvPath, const CsvOptions& csvOptions,
                      std::span<const Record> results, std::istream& in, std::ostream& out,
-                     std::ostream& err, const Pseudonymiser* pseudonymiser) {
+                     std::ostream& err, const Pseudonymiser* pseudonymiser, int maxFalseAlarms) {
     constexpr std::string_view program = "quorvel-report";
     ItemOutputs outputs;
     std::vector<ItemTest> tests;
@@ -51,13 +51,25 @@ ItemOutputs runItems(const std::vector<std::string>& inputs,
         std::move(items.tests.begin(), items.tests.end(), std::back_inserter(tests));
     }
 
-    const ItemAnalysis analysis = analyseItems(tests, results);
+    const ItemAnalysis analysis = analyseItems(tests, results, maxFalseAlarms);
+    const auto named = [&](const std::string& name) {
+        return "\"" + (pseudonymiser ? (*pseudonymiser)(name) : name) + "\"";
+    };
     for (const auto& check : analysis.checks) {
+        const ItemTest& test = *check.test;
         if (check.outcome == ScoreCheck::Outcome::differs) {
-            err << check.test->file << ':' << check.test->line << ": test " << check.test->testId
-                << " disagrees with " << check.result->file << ':' << check.result->line << ": "
-                << check.detail << '\n';
+            err << test.file << ':' << test.line << ": test " << test.testId << " of "
+                << named(test.name) << " (" << test.list << ") disagrees with "
+                << check.result->file << ':' << check.result->line << ": " << check.detail << '\n';
+        } else if (check.outcome == ScoreCheck::Outcome::noResultLine) {
+            err << test.file << ':' << test.line << ": test " << test.testId << " of "
+                << named(test.name) << " (" << test.list << ", finished " << test.finishedUtc
+                << ") has no result line in the data files read\n";
         }
+    }
+    for (const Record* record : analysis.withoutItems) {
+        err << record->file << ':' << record->line << ": result of " << named(record->result.name)
+            << " (" << record->result.listName << ") has no test in the item records read\n";
     }
     if (csvPath) {
         const std::string table = itemsCsv(analysis, csvOptions);

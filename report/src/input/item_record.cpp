@@ -2,6 +2,7 @@
 #include "input/item_record.h"
 
 #include "quorvel/scores.h"
+#include "text/encoding.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,6 +58,8 @@ std::vector<std::string_view> splitTabs(std::string_view row) {
 // The test being read: its rows come one after another.
 struct Pending {
     ItemTest test;
+    std::string name; // the name and list as the rows hold them
+    std::string list;
     std::vector<bool> seen = std::vector<bool>(itemsPerTest + 1, false);
     bool broken = false;
 };
@@ -204,13 +207,16 @@ ItemsFile readItemsFile(std::string_view bytes, std::string_view fileName) {
             t.line = lineNumber;
             t.testId = std::string(field(testId));
             t.finishedUtc = std::string(field(finishedUtc));
-            t.name = std::string(field(name));
-            t.list = std::string(field(list));
+            pending->name = std::string(field(name));
+            pending->list = std::string(field(list));
+            // Shown as the names of the data files are, so that the two records compare.
+            t.name = displayText(trimBlanks(field(name)), Encoding::utf8);
+            t.list = displayText(trimBlanks(field(list)), Encoding::utf8);
             t.code = *codeValue;
         }
         auto& p = *pending;
-        if (p.seen[static_cast<std::size_t>(*positionValue)] || p.test.name != field(name) ||
-            p.test.list != field(list)) {
+        if (p.seen[static_cast<std::size_t>(*positionValue)] || p.name != field(name) ||
+            p.list != field(list)) {
             p.broken = true;
         }
         p.seen[static_cast<std::size_t>(*positionValue)] = true;

@@ -367,8 +367,8 @@ TEST_F(ItemsAnalysis, RecordsAreCheckedAgainstResultLines) {
     }
     const auto html = itemsHtml(analysis);
     EXPECT_NE(html.find("10 of 12 tests agree"), std::string::npos);
-    EXPECT_NE(html.find("1 have no result line"), std::string::npos);
-    EXPECT_NE(html.find("1 result lines have no test in the item records"), std::string::npos);
+    EXPECT_NE(html.find("1 has no result line"), std::string::npos);
+    EXPECT_NE(html.find("1 result line has no test in the item records"), std::string::npos);
     EXPECT_NE(html.find("20 0 0 0 0 4 in the result line"), std::string::npos);
     // Each one is named, with what disagrees.
     EXPECT_NE(html.find(">Candidate 1</td><td class=\"text\">English 5K</td><td class=\"text "

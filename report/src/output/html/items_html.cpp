@@ -47,14 +47,17 @@ std::string checkSection(const ItemAnalysis& analysis, const Pseudonymiser* pseu
                        std::to_string(analysis.checks.size()) +
                        " tests agree with their result line";
     if (differs > 0) {
-        html += "; " + std::to_string(differs) + " differ from it";
+        html += "; " + std::to_string(differs) + (differs == 1 ? " differs" : " differ") +
+                " from it";
     }
     if (missing > 0) {
-        html += "; " + std::to_string(missing) + " have no result line in the data files read";
+        html += "; " + std::to_string(missing) + (missing == 1 ? " has" : " have") +
+                " no result line in the data files read";
     }
-    if (!analysis.withoutItems.empty()) {
-        html += "; " + std::to_string(analysis.withoutItems.size()) +
-                " result lines have no test in the item records";
+    if (const auto without = analysis.withoutItems.size(); without > 0) {
+        html += "; " + std::to_string(without) +
+                (without == 1 ? " result line has" : " result lines have") +
+                " no test in the item records";
     }
     html += ".</p>\n";
     if (differs + missing == 0 && analysis.withoutItems.empty()) {
@@ -116,9 +119,11 @@ std::string itemsHtml(const ItemAnalysis& analysis, const Pseudonymiser* pseudon
                 (list.tests == 1 ? " test" : " tests") + "</span></h2>\n";
 
         if (list.validTests < list.tests) {
-            html += "<p>" + std::to_string(list.tests - list.validTests) +
-                    " invalid tests (every answer yes or no, many false alarms) are left out of "
-                    "every figure below.</p>\n";
+            const int invalid = list.tests - list.validTests;
+            html += "<p>" + std::to_string(invalid) +
+                    (invalid == 1 ? " invalid test is" : " invalid tests are") +
+                    " left out of every figure below (every answer yes or no, many false alarms, "
+                    "a count above 20).</p>\n";
         }
         if (list.rawReliability || list.adjustedReliability || list.rightReliability) {
             html += "<table class=\"summary\"><thead><tr><th class=\"text\">Split-half "

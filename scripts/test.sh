@@ -4,7 +4,8 @@
 #   1. the normal build and its whole test suite; as root (CI) this includes installing the
 #      Debian package on this machine and removing it again;
 #   2. the packages, made as scripts/package.sh makes them for a user;
-#   3. the word-file fuzzer, built with clang, for a minute on its seeds;
+#   3. the word-file fuzzer, built with clang, for a minute on its seeds, and the fuzzers of the
+#      report's data-file and item-record readers for 25 seconds each;
 #   4. the tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (the packages
 #      and the word lists, checked in stage 1, are left out).
 # QUORVEL_QUICK=1 runs the first stage only.
@@ -36,17 +37,24 @@ fi
 stage "make the packages"
 "$root/scripts/package.sh"
 
-stage "fuzz the word-file reader for a minute"
+stage "fuzz the word-file reader for a minute, the report's two readers for half a minute each"
 fuzz=$root/build-fuzz
 CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_UI=OFF -DBUILD_TESTING=OFF
-cmake --build "$fuzz" --parallel "$jobs" --target fuzz_wordfile
+cmake --build "$fuzz" --parallel "$jobs" --target fuzz_wordfile fuzz_datafile fuzz_itemrecord
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-cp "$root"/fuzz/corpus/* "$corpus"/
-cp "$root"/quorvel_res/*.txt "$corpus"/ 2>/dev/null || true
+mkdir "$corpus/wordfile" "$corpus/datafile" "$corpus/itemrecord"
+cp "$root"/fuzz/corpus/* "$corpus/wordfile/"
+cp "$root"/quorvel_res/*.txt "$corpus/wordfile/" 2>/dev/null || true
+cp "$root"/fuzz/corpus_datafile/* "$corpus/datafile/"
+cp "$root"/fuzz/corpus_itemrecord/* "$corpus/itemrecord/"
 "$fuzz/fuzz/fuzz_wordfile" -max_total_time="${QUORVEL_FUZZ_SECONDS:-60}" -max_len=20000 \
-    -artifact_prefix="$fuzz/" "$corpus"
+    -artifact_prefix="$fuzz/" "$corpus/wordfile"
+for reader in datafile itemrecord; do
+    "$fuzz/fuzz/fuzz_$reader" -max_total_time="${QUORVEL_FUZZ_REPORT_SECONDS:-25}" \
+        -max_len=20000 -artifact_prefix="$fuzz/$reader-" "$corpus/$reader"
+done
 echo "fuzzing: no crash"
 
 stage "build and test with sanitizers"

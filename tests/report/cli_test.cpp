@@ -201,8 +201,19 @@ TEST_F(Program, HelpStatesTheFormulas) {
     EXPECT_EQ(run({"--help"}), ExitCode::ok);
     for (const char* text : {"--csv", "--html FILE", "--output FILE", "--max-false-alarms N",
                              "cfg        = (h - f) / (1 - f)", "A'", "d'", "(hits + 0.5)/101",
-                             "vocabulary", "Exit status"}) {
+                             "vocabulary", "Exit status", "I_SDT      = 1 - (4h(1-f)",
+                             "allowing for how readily a candidate says yes"}) {
         EXPECT_NE(out_.str().find(text), std::string::npos) << text;
+    }
+    // I_SDT and delta-m are given by their formulas and in words, with no authors named, on
+    // the page as in the help.
+    const std::string help = out_.str();
+    write("d.txt", "Ann: 500: 300: English 5K 4 3 2 1 0: 1 \r\n");
+    EXPECT_EQ(run({"--html", path("r.html"), path("d.txt")}), ExitCode::ok);
+    for (const std::string& text : {help, read(path("r.html"))}) {
+        EXPECT_EQ(text.find("Huibregtse"), std::string::npos);
+        EXPECT_EQ(text.find("2002"), std::string::npos);
+        EXPECT_EQ(text.find("recommended for yes/no"), std::string::npos);
     }
 }
 

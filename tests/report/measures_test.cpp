@@ -268,12 +268,21 @@ TEST(ClassView, RunningSummaryMatchesTheTwoPassOne) {
         running.add(v);
     }
     const Summary a = running.summary();
-    const Summary b = summarize(values);
-    EXPECT_EQ(a.count, b.count);
-    EXPECT_NEAR(a.mean, b.mean, 1e-9);
-    EXPECT_NEAR(a.sd, b.sd, 1e-9);
-    EXPECT_EQ(a.min, b.min);
-    EXPECT_EQ(a.max, b.max);
+    // Two passes: the mean, then the squares about it.
+    double sum = 0;
+    for (const double v : values) {
+        sum += v;
+    }
+    const double mean = sum / double(values.size());
+    double squares = 0;
+    for (const double v : values) {
+        squares += (v - mean) * (v - mean);
+    }
+    EXPECT_EQ(a.count, int(values.size()));
+    EXPECT_NEAR(a.mean, mean, 1e-9);
+    EXPECT_NEAR(a.sd, std::sqrt(squares / double(values.size() - 1)), 1e-9);
+    EXPECT_EQ(a.min, 0);
+    EXPECT_EQ(a.max, 5000);
 }
 
 TEST(ClassView, ExtraIndicesAreEmptyForCountsOutOfRange) {

@@ -46,19 +46,22 @@ void ClassReport::add(const ClassResult& result) {
         found = classes_.end() - 1;
     }
     ClassGroup& group = *found;
-    group.stats.add(result.counts, count, s);
+    // The indices once for the four groups the result joins.
+    const auto ix = computeIndices(result.counts);
+    const ExtraIndices extra = computeExtraIndices(result.counts);
+    group.stats.add(result.counts, ix, extra, count, s);
     findOrAdd(group.lists, &ListGroup::list, result.list, maximumGroups, otherLists)
-        .stats.add(result.counts, count, s);
+        .stats.add(result.counts, ix, extra, count, s);
 
     const std::string language = languageOf(result.list);
     LanguageGroup& lang =
         findOrAdd(languages_, &LanguageGroup::language, language, maximumGroups, otherLists);
-    lang.stats.add(result.counts, count, s);
+    lang.stats.add(result.counts, ix, extra, count, s);
     if (lang.lists.size() < maximumGroups &&
         std::find(lang.lists.begin(), lang.lists.end(), result.list) == lang.lists.end()) {
         lang.lists.emplace_back(result.list);
     }
-    all_.add(result.counts, count, s);
+    all_.add(result.counts, ix, extra, count, s);
 }
 
 ClassResult classResultOf(const Record& record) {

@@ -6,6 +6,11 @@
 namespace quorvel::report {
 
 void GroupStats::add(const BandCounts& counts, bool count, Standing standingOfResult) {
+    add(counts, computeIndices(counts), computeExtraIndices(counts), count, standingOfResult);
+}
+
+void GroupStats::add(const BandCounts& counts, const std::optional<Indices>& ix,
+                     const ExtraIndices& extra, bool count, Standing standingOfResult) {
     ++results;
     if (!count) {
         ++excluded;
@@ -19,12 +24,11 @@ void GroupStats::add(const BandCounts& counts, bool count, Standing standingOfRe
     adjusted.add(double(scores.adjusted));
     const auto bin = std::clamp<long long>(scores.adjusted / histogramBin, 0, histogramBins - 1);
     ++histogram[static_cast<std::size_t>(bin)];
-    if (const auto ix = computeIndices(counts)) {
+    if (ix) {
         hMinusF.add(ix->hMinusF);
         cfg.add(ix->cfg);
         aPrime.add(ix->aPrime);
         dPrime.add(ix->dPrime);
-        const ExtraIndices extra = computeExtraIndices(counts);
         isdt.add(extra.isdt);
         deltaM.add(extra.deltaM);
         percentCorrect.add(extra.percentCorrect);

@@ -36,6 +36,9 @@ struct GroupStats {
 
     // One result: its counts, whether it is counted in the summaries, and its standing.
     void add(const BandCounts& counts, bool count, Standing standing);
+    // The same with the indices of the counts worked out once by the caller.
+    void add(const BandCounts& counts, const std::optional<Indices>& indices,
+             const ExtraIndices& extra, bool count, Standing standing);
 };
 
 } // namespace quorvel::report

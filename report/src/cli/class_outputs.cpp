@@ -8,6 +8,10 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
 
 namespace quorvel::report {
 
@@ -61,18 +65,55 @@ std::string nowText() {
 ClassOutputs::ClassOutputs(ClassOutputOptions options)
     : options_(std::move(options)), report_(options_.includeInvalid, options_.includeJoined) {}
 
+std::optional<std::string> ClassOutputs::startWorkbook() {
+    const std::string& path = *options_.xlsxPath;
+    std::string why;
+    if (auto file = OutputFile::create(path, why)) {
+        workbookFile_.emplace(std::move(*file));
+    } else {
+        return "cannot write " + path + ": " + why;
+    }
+    std::string bookPath = workbookFile_->temporaryPath();
+    if (bookPath.empty()) {
+        std::error_code ec;
+        const auto folder = std::filesystem::temp_directory_path(ec);
+        if (auto scratch = OutputFile::create((folder / "quorvel-report.xlsx").string(), why)) {
+            workbookScratch_.emplace(std::move(*scratch));
+        }
+        if (!workbookScratch_ || workbookScratch_->temporaryPath().empty()) {
+            workbookFile_.reset();
+            return "cannot write " + path + ": " +
+                   (why.empty() ? "no place for the workbook" : why);
+        }
+        bookPath = workbookScratch_->temporaryPath();
+    }
+    workbook_ = std::make_unique<WorkbookReport>(bookPath);
+    return std::nullopt;
+}
+
 std::optional<std::string> ClassOutputs::start() {
     if (options_.xlsxPath) {
-        workbook_ = std::make_unique<WorkbookReport>(*options_.xlsxPath);
+        if (auto why = startWorkbook()) {
+            return why;
+        }
     }
     if (options_.longPath) {
-        longFile_.open(*options_.longPath, std::ios::binary | std::ios::trunc);
-        if (!longFile_) {
-            return "cannot write " + *options_.longPath + ": " + std::strerror(errno);
+        std::string why;
+        if (auto file = OutputFile::create(*options_.longPath, why)) {
+            longFile_.emplace(std::move(*file));
+        } else {
+            return "cannot write " + *options_.longPath + ": " + why;
         }
-        longFile_ << longCsvHeader(options_.csvOptions);
+        longRows_ = longCsvHeader(options_.csvOptions);
     }
     return std::nullopt;
+}
+
+void ClassOutputs::writeLongRows(bool all) {
+    if (longFile_ && (all || longRows_.size() >= 256 * 1024)) {
+        longFile_->write(longRows_);
+        longRows_.clear();
+    }
 }
 
 void ClassOutputs::add(const Record& record) {
@@ -82,7 +123,7 @@ void ClassOutputs::add(const Record& record) {
     if (workbook_) {
         workbook_->add(r, counted);
     }
-    if (longFile_.is_open()) {
+    if (longFile_) {
         const std::string language = languageOf(r.list);
         LongResult row;
         row.classLabel = r.classLabel;
@@ -92,7 +133,8 @@ void ClassOutputs::add(const Record& record) {
         row.language = language;
         row.counts = r.counts;
         row.invalid = standing(r.marks) == Standing::Invalid;
-        longFile_ << longCsvRows(row, options_.csvOptions);
+        longRows_ += longCsvRows(row, options_.csvOptions);
+        writeLongRows(false);
     }
 }
 
@@ -102,19 +144,46 @@ void ClassOutputs::note(const Diagnostic& diagnostic) {
     }
 }
 
+// The workbook is put in place only when it was written whole, without any problem.
+std::optional<std::string> ClassOutputs::finishWorkbook(const WorkbookInfo& info) {
+    auto problem = workbook_->finish(report_, info);
+    workbook_.reset();
+    if (!problem && workbookScratch_) {
+        const int fd = ::open(workbookScratch_->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+        std::vector<char> buffer(256 * 1024);
+        ssize_t n = fd < 0 ? -1 : 0;
+        while (fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0 &&
+               workbookFile_->write(std::string_view(buffer.data(), std::size_t(n)))) {
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (n < 0) {
+            problem = std::strerror(errno);
+        }
+    }
+    if (!problem && !workbookFile_->commit()) {
+        problem = workbookFile_->problem();
+    }
+    workbookScratch_.reset();
+    workbookFile_.reset();
+    return problem;
+}
+
 std::vector<std::string> ClassOutputs::finish(const WorkbookInfo& info) {
     std::vector<std::string> problems;
     if (workbook_) {
-        if (auto problem = workbook_->finish(report_, info)) {
-            problems.push_back("cannot write " + *options_.xlsxPath + ": " + *problem);
+        if (auto problem = finishWorkbook(info)) {
+            problems.push_back("cannot write " + *options_.xlsxPath + ": " + *problem +
+                               "; the workbook is not written");
         }
-        workbook_.reset();
     }
-    if (longFile_.is_open()) {
-        longFile_.close();
-        if (!longFile_) {
-            problems.push_back("cannot write " + *options_.longPath + ": write error");
+    if (longFile_) {
+        writeLongRows(true);
+        if (!longFile_->commit()) {
+            problems.push_back("cannot write " + *options_.longPath + ": " + longFile_->problem());
         }
+        longFile_.reset();
     }
     return problems;
 }

@@ -6,12 +6,12 @@
 
 #include "analysis/class_report.h"
 #include "input/data_file.h"
+#include "io/files.h"
 #include "output/csv/csv.h"
 #include "output/xlsx/workbook_report.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +48,15 @@ private:
     ClassOutputOptions options_;
     ClassReport report_;
     std::unique_ptr<WorkbookReport> workbook_;
-    std::ofstream longFile_;
+    std::optional<OutputFile> workbookFile_;
+    // Where a workbook for a pipe or a device is made before it is copied there.
+    std::optional<OutputFile> workbookScratch_;
+    std::optional<OutputFile> longFile_;
+    std::string longRows_; // rows not yet written
+
+    [[nodiscard]] std::optional<std::string> startWorkbook();
+    [[nodiscard]] std::optional<std::string> finishWorkbook(const WorkbookInfo& info);
+    void writeLongRows(bool all);
 };
 
 // When a file was last changed, as "YYYY-MM-DD HH:MM" in local time; empty if unknown.

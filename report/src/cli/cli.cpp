@@ -4,12 +4,16 @@
 #include "cli/run.h"
 #include "quorvel/version.h"
 
+#include <exception>
 #include <iostream>
+#include <new>
 
 namespace quorvel::report {
 
-ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err, StandardFiles standard) {
+namespace {
+
+ExitCode runProgram(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                    std::ostream& err, StandardFiles standard) {
     const auto parsed = parseArguments(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         err << program << ": " << usage->message << "\nTry '" << program << " --help'.\n";
@@ -52,6 +56,22 @@ ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostrea
     }
     outputs.finish(in);
     return outputs.problem() ? ExitCode::inputProblem : ExitCode::ok;
+}
+
+} // namespace
+
+// Nothing escapes: the outputs still being written are removed as the stack unwinds, and the
+// program ends with a message.
+ExitCode run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err, StandardFiles standard) {
+    try {
+        return runProgram(args, in, out, err, standard);
+    } catch (const std::bad_alloc&) {
+        err << program << ": out of memory; the outputs are not written\n";
+    } catch (const std::exception& e) {
+        err << program << ": " << e.what() << "; the outputs are not written\n";
+    }
+    return ExitCode::inputProblem;
 }
 
 } // namespace quorvel::report

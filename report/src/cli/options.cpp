@@ -1,22 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli.h"
-
-#include <charconv>
+#include "text/format.h"
 
 namespace quorvel::report {
-
-namespace {
-
-std::optional<int> smallNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-} // namespace
 
 std::variant<Options, UsageError> parseArguments(const std::vector<std::string>& args) {
     Options options;
@@ -74,6 +60,12 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             if (!v) {
                 return UsageError{"option " + arg + " needs a value"};
             }
+            const bool takesFile = arg != "--title" && arg != "--max-false-alarms" &&
+                                   arg != "--max-rows" && arg != "--delimiter";
+            if (takesFile && v->starts_with("--")) {
+                return UsageError{"option " + arg + " needs a file name, not '" + *v +
+                                  "' (write ./" + *v + " for a file of that name)"};
+            }
             if (arg == "--xlsx" || arg == "--long" || arg == "--pseudonymise" ||
                 arg == "--pseudonymize") {
                 if (v->empty()) {
@@ -105,14 +97,14 @@ std::variant<Options, UsageError> parseArguments(const std::vector<std::string>&
             } else if (arg == "--title") {
                 options.title = *v;
             } else if (arg == "--max-false-alarms") {
-                const auto n = smallNumber(*v);
+                const auto n = parseNumber<int>(*v);
                 if (!n || *n < 0 || *n > 20) {
                     return UsageError{
                         "--max-false-alarms takes a whole number from 0 to 20, not '" + *v + "'"};
                 }
                 options.maxFalseAlarms = *n;
             } else if (arg == "--max-rows") {
-                const auto n = smallNumber(*v);
+                const auto n = parseNumber<int>(*v);
                 if (!n || *n < 0) {
                     return UsageError{"--max-rows takes a whole number from 0, not '" + *v + "'"};
                 }

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/run.h"
 #include "input/recognise.h"
+#include "io/input_file.h"
 #include "text/encoding.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <istream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,71 +42,150 @@ private:
 
 } // namespace
 
-std::optional<std::string> refusedOutput(const Options& options, StandardFiles standard) {
-    std::vector<std::pair<std::string, FileId>> inputs;
-    std::vector<std::string> allInputs = options.inputs;
-    allInputs.insert(allInputs.end(), options.itemInputs.begin(), options.itemInputs.end());
-    for (const std::string& input : allInputs) {
-        const auto id = input == "-" ? fileId(standard.in) : fileId(input);
-        if (id) {
-            inputs.emplace_back(
-                input == "-" ? std::string(Outputs::standardInput) : shownName(input), *id);
-        }
+namespace {
+
+struct NamedFile {
+    std::string what; // "the HTML report", "the data file", ...
+    std::string path;
+    std::optional<FileId> id;
+};
+
+NamedFile named(std::string what, const std::string& path, StandardFiles standard) {
+    if (path == "-") {
+        return {std::move(what), std::string(Outputs::standardInput), fileId(standard.in)};
     }
-    const auto inputNamed = [&inputs](const FileId& id) -> std::optional<std::string> {
-        for (const auto& [name, inputId] : inputs) {
-            if (inputId.sameFile(id)) {
-                return name;
-            }
-        }
-        return std::nullopt;
-    };
-    std::vector<std::string> paths;
+    return {std::move(what), path, fileId(path)};
+}
+
+// Two paths that name one file: the same text, the same existing file (also through a link),
+// or, for files still to be made, the same place.
+bool samePlace(const NamedFile& a, const NamedFile& b) {
+    if (a.path == b.path) {
+        return true;
+    }
+    if (a.id && b.id) {
+        return a.id->sameFile(*b.id);
+    }
+    std::error_code ea;
+    std::error_code eb;
+    const auto pa = std::filesystem::weakly_canonical(a.path, ea);
+    const auto pb = std::filesystem::weakly_canonical(b.path, eb);
+    return !ea && !eb && pa == pb;
+}
+
+std::vector<NamedFile> outputFiles(const Options& options, StandardFiles standard) {
+    std::vector<NamedFile> outputs;
     if (options.csv && options.csvPath) {
-        paths.push_back(*options.csvPath);
+        outputs.push_back(named("the CSV table", *options.csvPath, standard));
     }
     if (options.htmlPath) {
-        paths.push_back(*options.htmlPath);
+        outputs.push_back(named("the HTML report", *options.htmlPath, standard));
+    }
+    if (options.xlsxPath) {
+        outputs.push_back(named("the workbook", *options.xlsxPath, standard));
+    }
+    if (options.longPath) {
+        outputs.push_back(named("the long table", *options.longPath, standard));
     }
     if (options.itemsCsvPath && *options.itemsCsvPath != "-") {
-        paths.push_back(*options.itemsCsvPath);
+        outputs.push_back(named("the item table", *options.itemsCsvPath, standard));
     }
-    if (paths.size() == 2) {
-        const auto a = fileId(paths[0]);
-        const auto b = fileId(paths[1]);
-        if (paths[0] == paths[1] || (a && b && a->sameFile(*b))) {
-            return "the CSV table and the HTML report cannot both be written to " +
-                   shownName(paths[0]);
-        }
+    return outputs;
+}
+
+std::vector<NamedFile> inputFiles(const Options& options, StandardFiles standard) {
+    std::vector<NamedFile> inputs;
+    for (const std::string& input : options.inputs) {
+        inputs.push_back(named("the data file", input, standard));
     }
-    for (const auto* other : {&options.xlsxPath, &options.longPath}) {
-        if (*other) {
-            paths.push_back(**other);
-        }
+    for (const std::string& input : options.itemInputs) {
+        inputs.push_back(named("the item record", input, standard));
     }
-    for (const std::string& path : paths) {
-        const auto id = fileId(path);
-        if (!id) {
-            continue;
-        }
-        if (const auto input = inputNamed(*id)) {
-            return "refusing to write " + shownName(path) + ": it is the input " + *input +
-                   " (check the order of the arguments)";
-        }
-        if (!options.force && id->regular && holdsResultLines(path)) {
-            return "refusing to overwrite " + shownName(path) +
-                   ": it holds result lines, like a data file (check the order of the "
-                   "arguments, or give --force to overwrite it)";
-        }
+    if (options.keyPath) {
+        inputs.push_back(named("the pseudonym key", *options.keyPath, standard));
     }
-    if (options.csv && !options.csvPath) {
-        if (const auto id = fileId(standard.out)) {
-            if (const auto input = inputNamed(*id); input && id->regular) {
-                return "refusing to write the table to standard output: it is the input " + *input;
-            }
+    return inputs;
+}
+
+std::optional<std::string> refusedReplacement(const NamedFile& output, const Options& options) {
+    if (options.force || !output.id || !output.id->regular) {
+        return std::nullopt;
+    }
+    const InputKind kind = inputKindOf(output.path);
+    if (kind == InputKind::other) {
+        return std::nullopt;
+    }
+    return "refusing to overwrite " + shownName(output.path) + " with " + output.what + ": " +
+           (kind == InputKind::dataFile ? "it holds result lines, like a data file"
+                                        : "it is an item record") +
+           " (check the order of the arguments, or give --force to overwrite it)";
+}
+
+std::optional<std::string> refusedKey(const Options& options) {
+    if (!options.keyPath) {
+        return std::nullopt;
+    }
+    const InputKind kind = inputKindOf(*options.keyPath);
+    if (kind == InputKind::other) {
+        return std::nullopt;
+    }
+    return "refusing to take the pseudonym key from " + shownName(*options.keyPath) + ": " +
+           (kind == InputKind::dataFile ? "it holds result lines, like a data file"
+                                        : "it is an item record") +
+           " (check the order of the arguments)";
+}
+
+std::optional<std::string> refusedStandardOutput(const Options& options,
+                                                 const std::vector<NamedFile>& inputs,
+                                                 StandardFiles standard) {
+    const bool table = options.csv && !options.csvPath;
+    const bool items = options.itemsCsvPath && *options.itemsCsvPath == "-";
+    if (table && items) {
+        return std::string("the CSV table and the item table cannot both be written to standard "
+                           "output (give one of them a file)");
+    }
+    const auto id = fileId(standard.out);
+    if (!(table || items) || !id || !id->regular) {
+        return std::nullopt;
+    }
+    for (const NamedFile& input : inputs) {
+        if (input.id && input.id->sameFile(*id)) {
+            return "refusing to write " + std::string(table ? "the table" : "the item table") +
+                   " to standard output: it is " + input.what + " " + shownName(input.path);
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> refusedOutput(const Options& options, StandardFiles standard) {
+    const std::vector<NamedFile> outputs = outputFiles(options, standard);
+    const std::vector<NamedFile> inputs = inputFiles(options, standard);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (samePlace(outputs[i], outputs[j])) {
+                return outputs[i].what + " and " + outputs[j].what + " cannot both be written to " +
+                       shownName(outputs[i].path);
+            }
+        }
+    }
+    for (const NamedFile& output : outputs) {
+        for (const NamedFile& input : inputs) {
+            if (output.id && input.id && output.id->sameFile(*input.id)) {
+                return "refusing to write " + output.what + " to " + shownName(output.path) +
+                       ": it is " + input.what + " " + shownName(input.path) +
+                       " (check the order of the arguments)";
+            }
+        }
+        if (auto refused = refusedReplacement(output, options)) {
+            return refused;
+        }
+    }
+    if (auto refused = refusedKey(options)) {
+        return refused;
+    }
+    return refusedStandardOutput(options, inputs, standard);
 }
 
 bool readInput(const std::string& input, std::istream& in, StandardFiles standard,
@@ -112,27 +193,20 @@ bool readInput(const std::string& input, std::istream& in, StandardFiles standar
     outputs.beginInput();
     const bool standardInput = input == "-";
     const std::string label = Outputs::classOf(input);
-    int fd = standardInput ? standard.in : -1;
+    std::optional<ReadableFile> file;
     if (!standardInput) {
-        fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            outputs.cannotRead(label, std::strerror(errno));
+        auto opened = ReadableFile::open(input);
+        if (const auto* why = std::get_if<std::string>(&opened)) {
+            outputs.cannotRead(label, *why);
             return false;
         }
+        file.emplace(std::move(std::get<ReadableFile>(opened)));
     }
-    const auto closeAtEnd = [fd, standardInput] {
-        if (!standardInput) {
-            ::close(fd);
-        }
-    };
-    const auto id = fileId(fd);
-    if (id && !id->regular) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            outputs.cannotRead(label, "is a directory");
-            closeAtEnd();
-            return false;
-        }
+    const int fd = file ? file->descriptor() : standard.in;
+    const auto id = file ? file->id() : fileId(fd);
+    if (struct stat st{}; !file && fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        outputs.cannotRead(label, "is a directory");
+        return false;
     }
     outputs.start();
 
@@ -156,7 +230,6 @@ bool readInput(const std::string& input, std::istream& in, StandardFiles standar
             encoding = check.encoding();
         } else if (::lseek(fd, 0, SEEK_SET) != 0) {
             outputs.cannotRead(label, std::strerror(errno));
-            closeAtEnd();
             return true;
         }
     }
@@ -165,6 +238,9 @@ bool readInput(const std::string& input, std::istream& in, StandardFiles standar
         label, outputs,
         {.maxFalseAlarms = options.maxFalseAlarms, .maxLineLength = defaultMaxLineLength},
         encoding);
+    if (file) {
+        reader.feed(file->takeFirstBytes());
+    }
     for (;;) {
         const long long n = source.read(buffer.data(), buffer.size());
         if (n < 0) {
@@ -181,7 +257,6 @@ bool readInput(const std::string& input, std::istream& in, StandardFiles standar
     }
     reader.finish();
     outputs.endInput(reader.linesRead());
-    closeAtEnd();
     return true;
 }
 

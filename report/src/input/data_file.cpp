@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/data_file.h"
 
+#include "model/labels.h"
+
 #include <algorithm>
 
 namespace quorvel::report {
@@ -9,7 +11,7 @@ namespace {
 
 constexpr std::size_t quotedLength = 60;
 
-std::string quoted(std::string_view displayText) {
+std::string inQuotes(std::string_view displayText) {
     return "\"" + shortened(displayText, quotedLength) + "\"";
 }
 
@@ -88,7 +90,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
         const Encoding encoding = encodingOf(start);
         std::string reason =
             "skipped, longer than " + std::to_string(options_.maxLineLength) + " bytes";
-        diagnose(Diagnostic::Kind::Skipped, reason + ": " + quoted(displayText(start, encoding)),
+        diagnose(Diagnostic::Kind::Skipped, reason + ": " + inQuotes(displayText(start, encoding)),
                  start, encoding, reason);
         return;
     }
@@ -110,7 +112,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
     if (!parse.ok()) {
         std::string reason = "skipped, not a result (" + parse.error + ")";
         diagnose(Diagnostic::Kind::Skipped,
-                 reason + ": " + quoted(displayText(head(bytes), encoding)), bytes, encoding,
+                 reason + ": " + inQuotes(displayText(head(bytes), encoding)), bytes, encoding,
                  reason);
         return;
     }
@@ -118,7 +120,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
         diagnose(Diagnostic::Kind::Joined,
                  std::to_string(parse.results.size()) +
                      " results joined on one line (a line end was missing after " +
-                     quoted(displayText(trimBlanks(parse.results.front().name), encoding)) +
+                     inQuotes(displayText(trimBlanks(parse.results.front().name), encoding)) +
                      "); each is read and flagged for checking",
                  bytes, encoding);
     }
@@ -132,6 +134,8 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
         appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
         record_.result.listName.clear();
         appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
+        record_.extra = computeExtraIndices(result.counts);
+        record_.language = languageOf(record_.result.listName);
         record_.result.storedRaw = result.storedRaw;
         record_.result.storedAdjusted = result.storedAdjusted;
         record_.result.counts = result.counts;

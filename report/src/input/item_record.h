@@ -4,6 +4,9 @@
 
 #include "model/record.h"
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,35 @@ struct ItemsFile {
 // Reads an item record: UTF-8, tab-separated, LF or CR LF line ends; header rows (wherever they
 // are, so that joined files read as well) name the columns. A test is kept only with exactly
 // the positions 1 to 120; rows that cannot be read and incomplete tests are reported.
+//
+// The record is read in pieces of any size, like a data file: each test and each remark is
+// handed on as soon as it is complete, and only the test being read and the unfinished end of
+// a piece are kept. A row longer than `maxRowLength` is skipped.
+class ItemRecordReader {
+public:
+    using OnTest = std::function<void(ItemTest&&)>;
+    using OnRemark = std::function<void(Diagnostic&&)>;
+    static constexpr std::size_t maxRowLength = 1024 * 1024;
+
+    ItemRecordReader(std::string file, OnTest onTest, OnRemark onRemark);
+    ~ItemRecordReader();
+    ItemRecordReader(const ItemRecordReader&) = delete;
+    ItemRecordReader& operator=(const ItemRecordReader&) = delete;
+
+    void feed(std::string_view bytes);
+    // The end of the record: a last row without a line end, and the last test.
+    void finish();
+
+private:
+    struct State;
+    void row(std::string_view bytes, bool tooLong);
+    std::unique_ptr<State> state_;
+};
+
+// A whole record in memory; the remarks in the order of their lines.
 [[nodiscard]] ItemsFile readItemsFile(std::string_view bytes, std::string_view fileName);
+
+// Whether a row is the header of an item record: it names every column.
+[[nodiscard]] bool isItemHeader(std::string_view row);
 
 } // namespace quorvel::report

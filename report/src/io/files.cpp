@@ -27,7 +27,7 @@ std::string errorText(int error) {
 
 // Temporary files still being written, removed when the program is stopped by a signal (an
 // input that never ends is stopped with Ctrl-C). Plain arrays: a signal handler may only read.
-constexpr int maxPending = 4;
+constexpr int maxPending = 8;
 constexpr std::size_t maxPathBytes = 4096;
 char pendingPaths[maxPending][maxPathBytes];
 volatile std::sig_atomic_t pendingUsed[maxPending];

@@ -43,6 +43,9 @@ public:
     // Makes the output the file at its path.
     bool commit();
     [[nodiscard]] const std::string& problem() const { return problem_; }
+    // The temporary file being written, for a library that writes by path; empty when the
+    // output is written directly.
+    [[nodiscard]] const std::string& temporaryPath() const { return temporary_; }
 
 private:
     OutputFile(int descriptor, std::string path, std::string temporary);

@@ -5,6 +5,7 @@
 
 #include "quorvel/scores.h"
 #include "stats/indices.h"
+#include "stats/measures.h"
 
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ struct Record {
     ResultLine result;
     Scores recomputed;
     std::optional<Indices> indices;
+    ExtraIndices extra; // I_SDT, delta-m, percent correct and the vocabulary interval
+    std::string language; // of the list, so that both versions of a language pool
     Flags flags;
 };
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 
 namespace quorvel::report {
 
@@ -13,8 +12,6 @@ struct Summary {
     double min = 0;
     double max = 0;
 };
-
-[[nodiscard]] Summary summarize(std::span<const double> values);
 
 // Mean, SD (n - 1), minimum and maximum, gathered one value at a time (Welford's method).
 class RunningSummary {

@@ -36,4 +36,8 @@ std::string formatFixed(const std::optional<double>& value, int decimals, char d
     return value ? formatFixed(*value, decimals, decimalMark) : std::string{};
 }
 
+std::string countOf(long long n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 } // namespace quorvel::report

@@ -127,7 +127,7 @@ template <class Value> constexpr auto indexColumn(Value) {
 
 // A column of the yes/no indices and the interval, empty where a count is out of range.
 template <class Value> constexpr auto extraColumn(Value) {
-    return [](Row& row, const Record& r) { Value{}(row, computeExtraIndices(r.result.counts)); };
+    return [](Row& row, const Record& r) { Value{}(row, r.extra); };
 }
 
 bool invalid(const Flags& flags) {
@@ -143,7 +143,7 @@ constexpr std::array columns = {
     Column{"line", [](Row& row, const Record& r) { row.number(r.line); }},
     Column{"name", [](Row& row, const Record& r) { row.typed(r.result.name); }},
     Column{"list", [](Row& row, const Record& r) { row.typed(r.result.listName); }},
-    Column{"language", [](Row& row, const Record& r) { row.typed(languageOf(r.result.listName)); }},
+    Column{"language", [](Row& row, const Record& r) { row.typed(r.language); }},
     Column{"t1", [](Row& row, const Record& r) { row.number(r.result.counts[1]); }},
     Column{"t2", [](Row& row, const Record& r) { row.number(r.result.counts[2]); }},
     Column{"t3", [](Row& row, const Record& r) { row.number(r.result.counts[3]); }},

@@ -14,10 +14,6 @@ namespace quorvel::report {
 
 namespace {
 
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 std::string listTitle(std::string_view list) {
     return list.empty() ? std::string("(no list name)") : std::string(list);
 }
@@ -225,26 +221,28 @@ std::string ClassPage::render(const ClassReport& report, const PageInfo& info) c
     if (!info.written.empty()) {
         html += "Report written " + escapeHtml(info.written) + ". ";
     }
-    html += plural(std::size_t(all.results), "result", "results") + " from " +
-            plural(info.files.size(), "file", "files") + ". ";
+    html += countOf(static_cast<long long>(all.results), "result", "results") + " from " +
+            countOf(static_cast<long long>(info.files.size()), "file", "files") + ". ";
     if (report.invalidIncluded()) {
         html += "Invalid results are included in the summaries. ";
     } else {
-        html += plural(std::size_t(report.invalidLeftOut()), "invalid result", "invalid results") +
+        html += countOf(static_cast<long long>(report.invalidLeftOut()), "invalid result",
+                        "invalid results") +
                 " (every answer yes, every answer no, " + std::to_string(info.maxFalseAlarms) +
                 " or more false alarms, a count above 20) left out of the summaries. ";
     }
     if (report.joinedLeftOut() > 0) {
-        html += plural(std::size_t(report.joinedLeftOut()), "result", "results") +
+        html += countOf(static_cast<long long>(report.joinedLeftOut()), "result", "results") +
                 " from lines that held more than one left out of the summaries (see Lines to "
                 "check). ";
     }
     if (all.warnings > 0) {
-        html +=
-            plural(std::size_t(all.warnings), "result", "results") + " with a warning, counted. ";
+        html += countOf(static_cast<long long>(all.warnings), "result", "results") +
+                " with a warning, counted. ";
     }
     if (skippedSeen_ > 0) {
-        html += plural(skippedSeen_, "line", "lines") + " could not be read (listed below). ";
+        html += countOf(static_cast<long long>(skippedSeen_), "line", "lines") +
+                " could not be read (listed below). ";
     }
     if (info.pseudonymised) {
         html += "Names are pseudonyms. ";

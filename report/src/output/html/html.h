@@ -45,12 +45,6 @@ public:
     // One self-contained page: inline CSS and SVG, no scripts, nothing fetched.
     [[nodiscard]] std::string page() const;
 
-    // Lists beyond this many in a class share one section, so that no input makes the page
-    // large.
-    static constexpr std::size_t maxLists = ClassReport::maximumGroups;
-    static constexpr std::size_t maxLinesToCheck = ClassPage::maxLinesListed;
-    static constexpr std::size_t maxNameLength = ClassPage::maxNameLength;
-
 private:
     HtmlOptions options_;
     ClassReport report_;

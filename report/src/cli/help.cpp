@@ -23,14 +23,18 @@ Output:
       --title TEXT         heading of the HTML report
 Item records (quorvel_items.tsv, written by the test when that file exists):
       --items FILE         read an item record (repeat for several); the HTML
-                           report gains, per list, each item's share of yes
-                           answers, the point-biserial correlation of words
-                           with the adjusted score, the pseudowords ranked by
-                           false alarms, KR-20 over the 120 answers with its
-                           standard error (from 10 tests on) and median
-                           response times per band; each test is checked
-                           against the result line of the same candidate and
-                           list, and one that disagrees is named
+                           report gains, per list and over the valid tests,
+                           the split-half reliability of the raw score, the
+                           adjusted score and the right answers with their
+                           standard errors (from 10 tests on), each item's
+                           share of yes answers and item-rest correlation,
+                           the pseudowords ranked by the lower end of their
+                           share's 95 % interval (from 5 answers on) and
+                           median response times per band; each test is
+                           checked against the result line of the same
+                           candidate and list, and every test without a
+                           result line, result line without a test and
+                           difference is named
       --items-csv FILE     write the per-item table to FILE ('-' standard
                            output; the default when only --items is given)
       --max-rows N         show at most N candidates in the HTML report's table

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's cost for one whole test, against the cost of just reading the word file.
-#include "quorvel/testing/fake_view.h"
-#include "quorvel/testing/steps.h"
 #include "quorvel/testing/word_files.h"
 #include "quorvel/testrun.h"
 
@@ -12,6 +10,22 @@
 #include <unistd.h>
 
 namespace {
+
+// A window that keeps nothing: the measurement is the engine's, not a recording view's.
+class QuietView final : public quorvel::View {
+public:
+    void setEnabled(quorvel::Switchable /*control*/, bool /*enabled*/) override {}
+    void hide(quorvel::Hideable /*control*/) override {}
+    void setText(quorvel::Caption /*control*/, const std::string& text) override {
+        benchmark::DoNotOptimize(text.data());
+    }
+    void setGauge(int /*level*/, int value) override { benchmark::DoNotOptimize(value); }
+    [[nodiscard]] int listIndex() const override { return 0; }
+    [[nodiscard]] std::string listText() const override { return "English 5K"; }
+    [[nodiscard]] int codeValue() const override { return quorvel::clockSeededCode; }
+    [[nodiscard]] std::string idText() const override { return "Tester"; }
+    void startTimer() override {}
+};
 
 // The working folder holding quorvel_res/: QUORVEL_BENCH_DIR, else the source tree. The folder
 // holds no data file, so nothing is written.
@@ -26,11 +40,17 @@ void wholeTest(benchmark::State& state) {
     const auto dir = workDir();
     const quorvel::SystemClock clock;
     for (auto _ : state) {
-        quorvel::testing::FakeView view;
-        view.keepLog = false;
+        QuietView view;
         quorvel::TestRun run(view, clock, dir);
-        bool yes = false;
-        quorvel::testing::takeTest(run, [&](int) { return yes = !yes; });
+        run.idok();
+        run.nextwd();
+        for (bool yes = false; run.state().nextwd <= quorvel::itemsPerTest; yes = !yes) {
+            if (yes) {
+                run.YES();
+            } else {
+                run.NO();
+            }
+        }
         benchmark::DoNotOptimize(run.state().savedata.data());
     }
 }

@@ -20,6 +20,16 @@ namespace {
 constexpr int clientWidth = 646;
 constexpr int clientHeight = 384;
 const char* const initialByeRing = "\xC3\xC7\xC6\xCA";
+
+// While another program holds the data file or the item record, the window goes on painting
+// (the scores, the turning phase sign) but takes no clicks or keys until the wait is over.
+quorvel::AppendPolicy paintWhileWaiting() {
+    quorvel::AppendPolicy files;
+    files.whileWaiting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return files;
+}
 } // namespace
 
 TForm1::TForm1(const quorvel::Clock& clock, Ticker& timer, MessageSink& messages,
@@ -28,8 +38,9 @@ TForm1::TForm1(const quorvel::Clock& clock, Ticker& timer, MessageSink& messages
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       scale_(Scale::fittingScreen({clientWidth, clientHeight})),
-      view_(controls_, timer, [this] { Timer1Timer(); }), run_(view_, clock, std::move(workDir)),
-      messages_(messages), byeRing_(initialByeRing) {
+      view_(controls_, timer, [this] { Timer1Timer(); }),
+      run_(view_, clock, std::move(workDir), paintWhileWaiting()), messages_(messages),
+      byeRing_(initialByeRing) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel v ") + programVersion);
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));

@@ -142,6 +142,13 @@ void Button::paintEvent(QPaintEvent* event) {
 }
 
 void Button::keyPressEvent(QKeyEvent* event) {
+    // A key held down clicks once: its repeats would answer item after item.
+    if (event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->key() == Qt::Key_Space || event->key() == Qt::Key_Select)) {
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();

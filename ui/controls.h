@@ -97,7 +97,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// A push button that Enter and Return work as well as the space bar.
+// A push button that Enter and Return work as well as the space bar; a held key clicks it once.
 class Button final : public QPushButton {
     Q_OBJECT
 

@@ -124,7 +124,8 @@ void Builder::header() {
 // Name box, code box and its sign, list choice and start button.
 void Builder::setUpRow() {
     c.id = place(new NameBox(c.Panel1), "id", inPanel1(16, 24, 137, 20));
-    c.id->setMaxLength(std::numeric_limits<int>::max());
+    // The box holds no more of a name than the records keep, so what it shows is what is saved.
+    c.id->setMaxLength(static_cast<int>(quorvel::maxNameLength));
     c.id->setText(QString::fromLatin1(quorvel::defaultName));
     c.id->setAccessibleName(QStringLiteral("Name"));
 

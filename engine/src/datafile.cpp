@@ -33,9 +33,38 @@ std::string fileErrorMessage(int errorNumber) {
     }
 }
 
+FileError::FileError(int errorNumber)
+    : Error(fileErrorMessage(errorNumber)), errorNumber_(errorNumber) {}
+
+std::string fileErrorReason(int errorNumber) {
+    switch (errorNumber) {
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file has reached its size limit";
+    case EWOULDBLOCK:
+        return "the file stayed in use elsewhere";
+    case ENXIO:
+        return "no program reads from it";
+    case EPIPE:
+        return "the program reading it has stopped";
+    case EIO:
+        return "the disk or device reported an error";
+    default:
+        return {};
+    }
+}
+
 namespace {
 
 using detail::failWith;
+
+// The line end a record ends with: CR LF, else LF.
+std::string_view lineEndOf(std::string_view bytes) {
+    return bytes.ends_with("\r\n") ? std::string_view("\r\n") : std::string_view("\n");
+}
 
 // One append to an open file: the lock, the header, the write, and taking it back on failure.
 class Appender {
@@ -44,18 +73,24 @@ public:
         : fd_(fd), regular_(regular), policy_(policy) {}
 
     void append(std::string_view header, std::string_view bytes) {
-        locked_ = detail::lockExclusive(fd_, policy_.lockPatience);
-        std::string withHeader;
+        locked_ = detail::lockExclusive(fd_, policy_.lockPatience, policy_.whileWaiting);
+        std::string whole;
         if (regular_) {
             struct stat info {};
             if (::fstat(fd_, &info) != 0) {
                 failUnlocking(errno);
             }
             sizeBefore_ = info.st_size;
-            if (sizeBefore_ == 0 && !header.empty()) {
-                withHeader.reserve(header.size() + bytes.size());
-                withHeader.append(header).append(bytes);
-                bytes = withHeader;
+            std::string_view before;
+            if (sizeBefore_ == 0) {
+                before = header;
+            } else if (!endsInLineEnd()) {
+                before = lineEndOf(bytes);
+            }
+            if (!before.empty()) {
+                whole.reserve(before.size() + bytes.size());
+                whole.append(before).append(bytes);
+                bytes = whole;
             }
         }
         if (const int error = writeAll(bytes); error != 0) {
@@ -69,6 +104,17 @@ public:
     }
 
 private:
+    // Whether the file's last byte is CR or LF; a byte that cannot be read counts as one, so
+    // that nothing is added on a guess.
+    [[nodiscard]] bool endsInLineEnd() const {
+        char last = '\n';
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd_, &last, 1, sizeBefore_ - 1);
+        } while (got < 0 && errno == EINTR);
+        return got != 1 || last == '\n' || last == '\r';
+    }
+
     // Writes everything; returns 0 or the error number of the failure.
     int writeAll(std::string_view bytes) {
         left_ = bytes.size();
@@ -112,7 +158,7 @@ private:
         }
         const int error = errno;
         try {
-            locked_ = detail::lockExclusive(fd_, policy_.lockPatience);
+            locked_ = detail::lockExclusive(fd_, policy_.lockPatience, policy_.whileWaiting);
         } catch (const Error&) {
             failWith(error); // the others still hold the file: leave it as it is
         }
@@ -152,6 +198,11 @@ private:
 };
 
 } // namespace
+
+bool recordFileExists(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
 
 Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
                       const AppendPolicy& policy) {
@@ -201,11 +252,11 @@ Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_v
     return Appended::written;
 }
 
-void appendResult(const std::filesystem::path& file, std::string_view line,
-                  const AppendPolicy& policy) {
+Appended appendResult(const std::filesystem::path& file, std::string_view line,
+                      const AppendPolicy& policy) {
     std::string record(line);
     record += "\r\n";
-    appendRecord(file, record, policy);
+    return appendRecord(file, record, policy);
 }
 
 } // namespace quorvel

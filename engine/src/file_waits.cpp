@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 void failWith(int errorNumber) {
-    throw Error(fileErrorMessage(errorNumber));
+    throw FileError(errorNumber);
 }
 
 namespace {
@@ -118,7 +118,7 @@ void withSignalsIgnored(const std::function<void()>& body) {
     body();
 }
 
-bool lockExclusive(int fd, milliseconds patience) {
+bool lockExclusive(int fd, milliseconds patience, const std::function<void()>& whileWaiting) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         return true;
     }
@@ -126,6 +126,24 @@ bool lockExclusive(int fd, milliseconds patience) {
         return false;
     }
     const auto deadline = Clock::now() + patience;
+    if (whileWaiting) {
+        // Looks again between the caller's turns, so that it can paint meanwhile.
+        for (;;) {
+            whileWaiting();
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                return true;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return false;
+            }
+            const auto now = Clock::now();
+            if (now >= deadline) {
+                failWith(EWOULDBLOCK);
+            }
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(milliseconds(15), deadline - now));
+        }
+    }
     const WakeUp wakeUp(patience);
     for (;;) {
         if (::flock(fd, wakeUp.armed() ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) {

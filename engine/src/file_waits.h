@@ -17,9 +17,11 @@ namespace quorvel::detail {
 void withSignalsIgnored(const std::function<void()>& body);
 
 // Takes the exclusive lock, waiting in turn for the writers before us for at most `patience`,
-// after which it raises I/O error 11. False when the file system has no locks: the bytes are
-// then appended unlocked, and O_APPEND still keeps a single write whole.
-bool lockExclusive(int fd, std::chrono::milliseconds patience);
+// after which it raises I/O error 11. With `whileWaiting`, the lock is tried again every few
+// milliseconds and `whileWaiting` runs between the tries. False when the file system has no
+// locks: the bytes are then appended unlocked, and O_APPEND still keeps a single write whole.
+bool lockExclusive(int fd, std::chrono::milliseconds patience,
+                   const std::function<void()>& whileWaiting = {});
 
 // Waits until a pipe, socket or device takes bytes again; false after `patience`.
 bool waitWritable(int fd, std::chrono::milliseconds patience);

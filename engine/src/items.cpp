@@ -60,7 +60,7 @@ std::string itemField(std::string_view bytes) {
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) {
         const char32_t ch = cp1252ToUnicode(static_cast<unsigned char>(c));
-        if (ch == U'\t' || ch == U'\r' || ch == U'\n') {
+        if (ch < U' ' || ch == U'\x7F') {
             out += ' ';
         } else {
             appendUtf8(out, ch);
@@ -96,9 +96,13 @@ std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) 
     return rows;
 }
 
-void appendItems(const std::filesystem::path& file, const ItemTest& test,
-                 std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
-    appendRecordWithHeader(file, std::string(itemsHeader) + '\n', itemRows(test, answers), policy);
+Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
+    if (!recordFileExists(file)) {
+        return Appended::noFile; // most folders keep no item record: build no rows for it
+    }
+    return appendRecordWithHeader(file, std::string(itemsHeader) + '\n', itemRows(test, answers),
+                                  policy);
 }
 
 } // namespace quorvel

@@ -25,6 +25,7 @@ LineStore LineStore::fromText(std::string_view text) {
         text = text.substr(0, nul);
     }
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     forEachLine(text, [&lines](std::string_view line) { lines.emplace_back(line); });
     return LineStore(std::move(lines));
 }

@@ -10,8 +10,26 @@
 
 namespace quorvel {
 
-TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir)
-    : view_(view), clock_(clock), workDir_(std::move(workDir)) {}
+TestRun::TestRun(View& view, const Clock& clock, std::filesystem::path workDir, AppendPolicy files)
+    : view_(view), clock_(clock), workDir_(std::move(workDir)), files_(std::move(files)) {}
+
+namespace {
+
+// The message when the item rows could not be appended: whether the result line was, which file
+// failed, and why. It never reads like a lost result.
+std::string itemsNotSaved(Appended result, const FileError& error) {
+    std::string message = result == Appended::written
+                              ? "The result was saved in " + std::string(dataFileName) +
+                                    ", but its item rows were not saved in "
+                              : "The item rows were not saved in ";
+    message += std::string(itemsFileName) + ": " + error.message();
+    if (const std::string reason = fileErrorReason(error.errorNumber()); !reason.empty()) {
+        message += ", " + reason;
+    }
+    return message;
+}
+
+} // namespace
 
 void TestRun::showPhase(char sign) {
     state_.phase = sign;
@@ -34,6 +52,7 @@ void TestRun::idok() {
     state_.Header = view_.listText();
     state_.wlistLine.resize(static_cast<std::size_t>(state_.wlist.count()));
     std::iota(state_.wlistLine.begin(), state_.wlistLine.end(), 1);
+    state_.answers.reserve(itemsPerTest);
     for (int i = 0; i < shuffledLines; ++i) {
         const int j = state_.random.draw(usedLines);
         state_.wlist.swap(i, j);
@@ -49,6 +68,10 @@ void TestRun::idok() {
 }
 
 void TestRun::nextwd() {
+    nextwd(std::nullopt);
+}
+
+void TestRun::nextwd(std::optional<std::int64_t> now) {
     view_.hide(Hideable::nextwd);
     if (state_.itemlistCursor == -1) {
         update();
@@ -72,7 +95,8 @@ void TestRun::nextwd() {
     state_.shownItem = {state_.nextwd, state_.itemlistLine,
                         state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)],
                         state_.twordMark, state_.tword};
-    state_.shownAt = clock_.monotonicMilliseconds();
+    // After an answer the next item appears at the time of the click: one reading of the clock.
+    state_.shownAt = now ? *now : clock_.monotonicMilliseconds();
     --state_.itemlistCursor;
 }
 
@@ -121,7 +145,7 @@ void TestRun::YES() {
         ++state_.lv[static_cast<std::size_t>(level)];
     }
     recordAnswer(true, clickedAt);
-    nextwd();
+    nextwd(clickedAt);
 }
 
 void TestRun::NO() {
@@ -129,7 +153,7 @@ void TestRun::NO() {
     state_.tword.clear();
     view_.setText(Caption::tword, state_.tword);
     recordAnswer(false, clickedAt);
-    nextwd();
+    nextwd(clickedAt);
 }
 
 void TestRun::update() {
@@ -157,18 +181,27 @@ void TestRun::finish() {
     state_.adjscore = std::to_string(scores.adjusted);
     view_.setText(Caption::adjscore, state_.adjscore);
 
-    state_.id = view_.idText();
+    state_.id = nameAsStored(view_.idText());
     state_.savedata =
         resultLine(state_.id, state_.rawscore, state_.adjscore, state_.Header, state_.lvText);
     savedata();
 }
 
 void TestRun::savedata() {
-    appendResult(workDir_ / std::string(dataFileName), state_.savedata);
-    appendItems(
-        workDir_ / std::string(itemsFileName),
-        {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header, state_.code},
-        state_.answers);
+    const Appended result =
+        appendResult(workDir_ / std::string(dataFileName), state_.savedata, files_);
+    const auto items = workDir_ / std::string(itemsFileName);
+    if (!recordFileExists(items)) {
+        return;
+    }
+    try {
+        appendItems(items,
+                    {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header,
+                     state_.code},
+                    state_.answers, files_);
+    } catch (const FileError& error) {
+        throw Error(itemsNotSaved(result, error));
+    }
 }
 
 } // namespace quorvel

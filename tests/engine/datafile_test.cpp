@@ -162,11 +162,43 @@ TEST_F(DataFile, AppendsLinesWithCrLfInOrder) {
     EXPECT_TRUE(readFile(file).ends_with("0: 0 \r\nany\tbytes\n"));
 }
 
-// Existing content is never rewritten: a last line without an end gets the result joined on.
-TEST_F(DataFile, LastLineWithoutLineEndIsJoined) {
-    writeFile(file, "old line");
-    appendResult(file, "X: 0: 0: English 5K 0 0 0 0 0: 0 ");
-    EXPECT_EQ(readFile(file), "old lineX: 0: 0: English 5K 0 0 0 0 0: 0 \r\n");
+struct LineEndCase {
+    const char* label;
+    const char* before;
+    const char* record;
+    const char* after;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RecordStart : public DataFile, public ::testing::WithParamInterface<LineEndCase> {};
+
+// Existing content is never rewritten, and a record always starts a line of its own: a file
+// left without a line end (a torn write, a note typed without one) gets the record's own line
+// end first, so no earlier half line swallows it.
+TEST_P(RecordStart, ALineOfItsOwn) {
+    writeFile(file, GetParam().before);
+    EXPECT_EQ(appendRecord(file, GetParam().record), Appended::written);
+    EXPECT_EQ(readFile(file), std::string(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordStart,
+    ::testing::Values(
+        LineEndCase{"empty", "", "X: 0 \r\n", "X: 0 \r\n"},
+        LineEndCase{"ends_in_crlf", "A \r\n", "X: 0 \r\n", "A \r\nX: 0 \r\n"},
+        LineEndCase{"ends_in_lf", "A \n", "X: 0 \r\n", "A \nX: 0 \r\n"},
+        LineEndCase{"ends_in_cr", "A \r", "X: 0 \r\n", "A \rX: 0 \r\n"},
+        LineEndCase{"torn_result_line", "old line", "X: 0 \r\n", "old line\r\nX: 0 \r\n"},
+        LineEndCase{"torn_item_row", "id\tx\t1\t", "id\ty\t1\n", "id\tx\t1\t\nid\ty\t1\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DataFile, ResultAfterATornLineIsALineOfItsOwn) {
+    writeFile(file, kept + "Torn: 50");
+    appendResult(file, line);
+    EXPECT_EQ(readFile(file), kept + "Torn: 50\r\n" + line + "\r\n");
 }
 
 TEST_F(DataFile, FullDeviceIsReported) {
@@ -224,6 +256,38 @@ TEST_F(DataFile, FileHeldByAnotherWriterIsReportedAfterTheWait) {
     EXPECT_EQ(appendError(file, line, policy), "I/O error " + std::to_string(EWOULDBLOCK));
     ::close(other);
     EXPECT_EQ(readFile(file), kept);
+}
+
+// A window waiting for the lock is called back meanwhile, so that it can paint; it goes on as
+// soon as the lock is free, and gives up after the same patience as without the call.
+TEST_F(DataFile, WaitForTheLockCallsBackMeanwhile) {
+    writeFile(file, kept);
+    int other = ::open(file.c_str(), O_RDWR);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    AppendPolicy policy;
+    policy.lockPatience = 10s;
+    int calls = 0;
+    policy.whileWaiting = [&] {
+        if (++calls == 5) {
+            ::close(other); // the other writer is done
+            other = -1;
+        }
+    };
+    EXPECT_EQ(appendError(file, line, policy), "(no error)");
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(readFile(file), kept + line + "\r\n");
+
+    other = ::open(file.c_str(), O_RDWR);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    policy.lockPatience = 100ms;
+    calls = 0;
+    policy.whileWaiting = [&] { ++calls; };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(appendError(file, line, policy), "I/O error " + std::to_string(EWOULDBLOCK));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_GE(calls, 3);
+    ::close(other);
+    EXPECT_EQ(readFile(file), kept + line + "\r\n");
 }
 
 // The waiting writer takes the lock as soon as it is released, not at the end of its patience.
@@ -329,7 +393,7 @@ std::string fullFileSystem(const std::filesystem::path& file) {
     }
     std::filesystem::remove(ballast);
     const std::string next = appendError(small, "Next: 0: 0: English 5K 0 0 0 0 0: 0 ");
-    if (readFile(small) != before + "Next: 0: 0: English 5K 0 0 0 0 0: 0 \r\n") {
+    if (readFile(small) != before + "\r\nNext: 0: 0: English 5K 0 0 0 0 0: 0 \r\n") {
         result += " (next line: " + next + ")";
     }
     // The file outside holds only `kept`; the test checks it as for any other medium.
@@ -533,6 +597,14 @@ TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
     for (std::size_t at = 0; at < text.size(); at += whole.size()) {
         ASSERT_EQ(text.compare(at, whole.size(), whole), 0) << "at byte " << at;
     }
+}
+
+TEST(FileErrorMessage, FileErrorKeepsTheNumber) {
+    const FileError error(ENOSPC);
+    EXPECT_EQ(error.message(), "I/O error 28");
+    EXPECT_EQ(error.errorNumber(), ENOSPC);
+    EXPECT_EQ(fileErrorReason(ENOSPC), "the disk is full");
+    EXPECT_EQ(fileErrorReason(EACCES), "");
 }
 
 TEST(FileErrorMessage, MapsSystemErrors) {

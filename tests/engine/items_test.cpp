@@ -2,6 +2,7 @@
 #include "quorvel/error.h"
 #include "quorvel/items.h"
 #include "quorvel/testing/fake_view.h"
+#include "quorvel/testing/steps.h"
 #include "quorvel/testing/temp_dir.h"
 #include "quorvel/testing/word_files.h"
 #include "quorvel/testrun.h"
@@ -283,6 +284,81 @@ TEST_F(ItemRecordRun, ShortFileLinesPastTheEndComeFromNoLine) {
         EXPECT_EQ(line == 0, rows[k][9].empty()) << k;
     }
 }
+
+// The item record holds the name exactly as the result line does: the same blanks for control
+// characters, cut at the same length, however long the pasted text.
+TEST_F(ItemRecordRun, NameAsInTheResultLine) {
+    writeList(0, wordFileText(100));
+    writeFile(itemsFile, "");
+    writeFile(dir.path() / "quorvel_dat.txt", "");
+    view.idTextValue = "Eve\x1B[31m One\x07\x7F\t" + std::string(1'500'000, 'x');
+    TestRun run(view, clock, dir.path());
+    take(run);
+
+    const std::string stored = "Eve [31m One   " + std::string(maxNameLength - 15, 'x');
+    EXPECT_EQ(run.state().id, stored);
+    const std::string line = readFile(dir.path() / "quorvel_dat.txt");
+    EXPECT_EQ(line.substr(0, stored.size() + 2), stored + ": ");
+    EXPECT_LT(line.size(), 200u);
+    const auto rows = rowsOf(readFile(itemsFile));
+    ASSERT_EQ(rows.size(), 121u);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        ASSERT_EQ(rows[k][2], stored) << k;
+    }
+}
+
+TEST(ItemRecord, ControlCharactersOfEveryFieldBecomeBlanks) {
+    EXPECT_EQ(itemField("a\x1B[2Jb\x07"
+                        "c\x7F\r\n\x01\xE9"),
+              "a [2Jb c    \xC3\xA9");
+}
+
+struct SaveCase {
+    const char* label;
+    bool dataFile;       // a data file that takes the line
+    const char* items;   // what quorvel_items.tsv is: "file", "full" (/dev/full), "absent"
+    const char* message; // what savedata raises, or "(no error)"
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SaveMessages : public ItemRecordRun, public ::testing::WithParamInterface<SaveCase> {};
+
+// When the result line is saved and the item rows are not, the message says so, with the
+// record's file and why; it never reads like a lost result.
+TEST_P(SaveMessages, SayWhatWasSaved) {
+    const SaveCase& c = GetParam();
+    writeList(0, wordFileText(100));
+    const auto dataFile = dir.path() / "quorvel_dat.txt";
+    if (c.dataFile) {
+        writeFile(dataFile, "");
+    }
+    if (c.items == std::string("file")) {
+        writeFile(itemsFile, "");
+    } else if (c.items == std::string("full")) {
+        std::filesystem::create_symlink("/dev/full", itemsFile);
+    }
+    TestRun run(view, clock, dir.path());
+    EXPECT_EQ(errorOf([&] { take(run); }), c.message);
+    if (c.dataFile) {
+        EXPECT_EQ(readFile(dataFile), run.state().savedata + "\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveMessages,
+    ::testing::Values(
+        SaveCase{"both_saved", true, "file", "(no error)"},
+        SaveCase{"result_saved_items_not", true, "full",
+                 "The result was saved in quorvel_dat.txt, but its item rows were not saved in "
+                 "quorvel_items.tsv: I/O error 28, the disk is full"},
+        SaveCase{
+            "no_data_file_items_not", false, "full",
+            "The item rows were not saved in quorvel_items.tsv: I/O error 28, the disk is full"},
+        SaveCase{"no_item_record", true, "absent", "(no error)"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // An error on the data file ends the step before the item record is touched.
 TEST_F(ItemRecordRun, DataFileErrorWritesNoItems) {

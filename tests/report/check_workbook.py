@@ -2,6 +2,7 @@
 """Reads the workbook of the two-room sample back with openpyxl and checks its layout, its
 texts, that every number is stored as a number, and the sheets of the files read and the lines
 skipped."""
+import datetime
 import re
 import sys
 
@@ -79,8 +80,21 @@ def main(path):
     if not isinstance(english[s["Adjusted mean"]], float) or abs(
             english[s["Adjusted mean"]] - 2037.5) > 1e-9:
         fail("English mean %r" % (english[s["Adjusted mean"]],))
-    if not isinstance(english[s["Alpha"]], float):
+    # What the page shows is there too: the raw score, A' and the shares of yes per band.
+    for name in ("Raw mean", "Raw SD", "Raw min", "Raw max", "A' mean", "1k share", "5k share",
+                 "Err share"):
+        if not isinstance(english[s[name]], (int, float)):
+            fail("%s of English %r" % (name, english[s[name]]))
+    if not 0 <= english[s["Err share"]] <= english[s["1k share"]] <= 1:
+        fail("band shares %r" % ([english[s[n]] for n in ("1k share", "Err share")],))
+    if english[s["Raw mean"]] < english[s["Adjusted mean"]]:
+        fail("raw mean below the adjusted mean")
+    alpha = s["Raw alpha"]
+    if not isinstance(english[alpha], float):
         fail("alpha of 12 valid results should be given")
+    # Never over pooled lists: a class or a language may mix different tests.
+    if any(r[alpha] is not None for (group, _, _), r in groups.items() if group != "List"):
+        fail("alpha over pooled lists")
     if groups[("All", "", "")][s["Results"]] != 44:
         fail("all results")
     check_files(book)
@@ -89,9 +103,14 @@ def main(path):
 
 def check_files(book):
     files = list(book["Files"].iter_rows(values_only=True))
-    if files[0][0] != "Report written" or not re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d", files[0][1]):
+    # Dates are dates, in UTC, not texts: the report was written a moment ago.
+    now = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+    written = files[0][1]
+    if files[0][0] != "Report written (UTC)" or not isinstance(written, datetime.datetime) or \
+            abs((now - written).total_seconds()) > 600:
         fail("date of the report %r" % (files[0][:2],))
-    if list(files[2][:5]) != ["File", "Last changed", "Lines read", "Results", "Lines skipped"]:
+    if list(files[2][:5]) != ["File", "Last changed (UTC)", "Lines read", "Results",
+                              "Lines skipped"]:
         fail("files header %r" % (files[2],))
     # room12: 24 lines, one of them not a result and one holding two; room14: 20 results.
     rows = {r[0]: r for r in files[3:] if r[0] is not None}
@@ -100,7 +119,7 @@ def check_files(book):
     if rows.get("room14/quorvel_dat.txt", ())[2:5] != (20, 20, 0):
         fail("room14 in Files %r" % (rows.get("room14/quorvel_dat.txt"),))
     for row in rows.values():
-        if not re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d$", row[1] or ""):
+        if not isinstance(row[1], datetime.datetime) or row[1] > now:
             fail("date of %s: %r" % (row[0], row[1]))
 
     skipped = [r for r in book["Skipped lines"].iter_rows(values_only=True) if r[0] is not None]

@@ -78,24 +78,112 @@ Record resultFor(const ItemTest& test) {
 
 } // namespace
 
-TEST(ItemsStatistics, PointBiserialKr20AndMedian) {
+TEST(ItemsStatistics, CorrelationSplitHalfAndMedian) {
     const std::vector<int> answers{1, 1, 0, 0};
     const std::vector<double> scores{4, 3, 2, 1};
     EXPECT_NEAR(*pointBiserial(answers, scores), 2 / std::sqrt(5.0), 1e-12);
     EXPECT_FALSE(pointBiserial(std::vector<int>{1, 1, 1, 1}, scores));
     EXPECT_FALSE(pointBiserial(answers, std::vector<double>{3, 3, 3, 3}));
 
-    // p = .75, .5, .25: sum pq = .625; totals 3 2 1 0, variance 1.25; KR-20 = 3/2 (1 - .5).
-    const std::vector<std::vector<int>> rows{{1, 1, 1}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
-    const auto r = kr20(rows);
+    // Item-rest by hand: four tests right on items (1 1 1), (1 1 0), (1 0 0), (0 0 0). Item 1
+    // against the rest (2 1 0 0): deviations (.25 .25 .25 -.75) and (1.25 .25 -.75 -.75),
+    // products .75, squares .75 and 2.75, so r = .75 / sqrt(.75 x 2.75) = sqrt(3/11).
+    EXPECT_NEAR(*pointBiserial(std::vector<int>{1, 1, 1, 0}, std::vector<double>{2, 1, 0, 0}),
+                std::sqrt(3.0 / 11), 1e-12);
+
+    // Split-half by hand: halves (1 2 3 4 5) and (2 1 4 3 5) have deviations (-2 -1 0 1 2) and
+    // (-1 -2 1 0 2), products 8, squares 10 and 10: r = .8, and Spearman-Brown gives
+    // 1.6 / 1.8 = 8/9. The wholes (3 3 7 7 10) have SD 3 (squares 36 over 4), so the SEM is
+    // 3 sqrt(1/9) = 1.
+    const std::vector<double> first{1, 2, 3, 4, 5};
+    const std::vector<double> second{2, 1, 4, 3, 5};
+    const std::vector<double> whole{3, 3, 7, 7, 10};
+    const auto r = splitHalf(first, second, whole);
     ASSERT_TRUE(r);
-    EXPECT_NEAR(r->kr20, 0.75, 1e-12);
-    EXPECT_NEAR(r->sem, std::sqrt(5.0 / 3) * 0.5, 1e-12);
-    EXPECT_FALSE(kr20(std::vector<std::vector<int>>{{1, 0}, {1, 0}}));
+    EXPECT_NEAR(r->halfCorrelation, 0.8, 1e-12);
+    EXPECT_NEAR(r->reliability, 8.0 / 9, 1e-12);
+    EXPECT_NEAR(r->sem, 1.0, 1e-12);
+    EXPECT_FALSE(splitHalf(first, std::vector<double>(5, 2.0), whole));
+    EXPECT_FALSE(splitHalf(std::span(first).first(1), std::span(second).first(1), whole));
 
     EXPECT_EQ(median({5, 1, 3}), 3);
     EXPECT_EQ(median({4, 1, 3, 10}), 3.5);
     EXPECT_FALSE(median({}));
+}
+
+namespace {
+
+// A test as the program gives it: set s (positions 6s + 1 to 6s + 6) holds the bands 1k to 5k
+// and then a control item. The first `hits[h]` words of the odd (h = 0: sets 1, 3, ...) or
+// even (h = 1) sets are answered yes, and the first `falseAlarms[h]` control items.
+ItemTest inSets(int number, std::array<int, 2> hits, std::array<int, 2> falseAlarms) {
+    ItemTest test;
+    test.file = "items.tsv";
+    test.testId = "t" + std::to_string(number);
+    test.finishedUtc = "2026-12-15T10:00:00.000Z";
+    test.name = "C" + std::to_string(number);
+    test.list = "English 5K";
+    std::array<int, 2> words{};
+    std::array<int, 2> controls{};
+    for (int p = 1; p <= 120; ++p) {
+        const int set = (p - 1) / 6;
+        const int level = (p - 1) % 6 == 5 ? 0 : (p - 1) % 6 + 1;
+        const auto half = static_cast<std::size_t>(set % 2);
+        const bool yes =
+            level > 0 ? words[half]++ < hits[half] : controls[half]++ < falseAlarms[half];
+        test.answers.push_back({p, set + 1, (p - 1) % 6 + 1, std::to_string(level),
+                                "i" + std::to_string(p), yes, 500});
+    }
+    return test;
+}
+
+} // namespace
+
+// The half scores of one test, worked by hand: odd sets 11 hits (3 2 2 2 2 over the bands)
+// and 1 false alarm; even sets 12 hits (3 3 2 2 2), none.
+TEST(ItemsStatistics, HalfScoresByHand) {
+    const auto scores = halfScores(inSets(1, {11, 12}, {1, 0}));
+    EXPECT_EQ(scores.raw, (std::array<double, 3>{550, 600, 1150}));
+    // Odd: 50 x (2 + 1 + 1 + 1 + 1); even: 50 x 12; whole: counts 6 5 4 4 4 less 1 each.
+    EXPECT_EQ(scores.adjusted, (std::array<double, 3>{300, 600, 900}));
+    // Right answers: hits and the control items answered no, 11 + 9, 12 + 10.
+    EXPECT_EQ(scores.right, (std::array<double, 3>{20, 22, 42}));
+}
+
+// Ten tests whose halves hold the hits (11 12 13 14 15) and (12 11 14 13 15), twice over, and
+// no false alarm: r = .8 as above, reliability 8/9 for every score, and the wholes
+// (23 23 27 27 30, twice) have SD sqrt(72 / 9), so the SEM is sqrt(8) / 3 right answers, and
+// 50 times that in words.
+TEST(ItemsStatistics, SplitHalfPerListByHand) {
+    std::vector<ItemTest> tests;
+    const std::array<std::array<int, 2>, 5> halves{
+        {{11, 12}, {12, 11}, {13, 14}, {14, 13}, {15, 15}}};
+    for (int copy = 0; copy < 2; ++copy) {
+        for (const auto& h : halves) {
+            tests.push_back(inSets(static_cast<int>(tests.size()), h, {0, 0}));
+        }
+    }
+    auto analysis = analyseItems(std::span(tests).first(9), {});
+    EXPECT_FALSE(analysis.lists[0].rightReliability); // from ten valid tests on
+    analysis = analyseItems(tests, {});
+    const auto& list = analysis.lists[0];
+    EXPECT_EQ(list.validTests, 10);
+    for (const auto* r :
+         {&list.rawReliability, &list.adjustedReliability, &list.rightReliability}) {
+        ASSERT_TRUE(*r);
+        EXPECT_NEAR((*r)->halfCorrelation, 0.8, 1e-12);
+        EXPECT_NEAR((*r)->reliability, 8.0 / 9, 1e-12);
+    }
+    EXPECT_NEAR(list.rightReliability->sem, std::sqrt(8.0) / 3, 1e-12);
+    EXPECT_NEAR(list.rawReliability->sem, 50 * std::sqrt(8.0) / 3, 1e-9);
+    EXPECT_NEAR(list.adjustedReliability->sem, 50 * std::sqrt(8.0) / 3, 1e-9);
+
+    // An invalid test (every answer no) is left out of every figure.
+    tests.push_back(inSets(99, {0, 0}, {0, 0}));
+    analysis = analyseItems(tests, {});
+    EXPECT_EQ(analysis.lists[0].tests, 11);
+    EXPECT_EQ(analysis.lists[0].validTests, 10);
+    EXPECT_NEAR(analysis.lists[0].rightReliability->reliability, 8.0 / 9, 1e-12);
 }
 
 TEST(ItemsReader, ReadsTestsWhateverTheColumnOrderAndLineEnds) {
@@ -183,17 +271,27 @@ TEST_F(ItemsAnalysis, SharesCorrelationsRankingReliabilityAndTimes) {
     EXPECT_DOUBLE_EQ(statOf(list, "w60").yesShare(), 2.0 / 12);
     EXPECT_EQ(statOf(list, "w60").line, 10);
     EXPECT_EQ(statOf(list, "w60").slot, 6);
-    EXPECT_FALSE(statOf(list, "w10").pointBiserial); // everybody said yes
-    EXPECT_FALSE(statOf(list, "p7").pointBiserial);  // pseudowords have none
-    // w11: yes for candidates 1..11; their adjusted scores follow from the design.
-    std::vector<int> yes;
-    std::vector<double> scores;
-    for (const auto& test : tests) {
-        yes.push_back(test.answers[10].yes ? 1 : 0);
-        scores.push_back(double(quorvel::scoresOf(test.counts()).adjusted));
-    }
-    EXPECT_NEAR(*statOf(list, "w11").pointBiserial, *pointBiserial(yes, scores), 1e-12);
-    EXPECT_GT(*statOf(list, "w11").pointBiserial, 0.2);
+    EXPECT_FALSE(statOf(list, "w10").itemRest); // everybody said yes
+    // w11 (yes for candidates 1..11) and p7 (yes for 0..8) against the rest of each test's
+    // right answers.
+    const auto itemRest = [&](std::size_t position, bool word) {
+        std::vector<int> right;
+        std::vector<double> rest;
+        for (const auto& test : tests) {
+            int total = 0;
+            for (const auto& a : test.answers) {
+                total += (a.level != "0") == a.yes ? 1 : 0;
+            }
+            right.push_back(test.answers[position].yes == word ? 1 : 0);
+            rest.push_back(total - right.back());
+        }
+        return *pointBiserial(right, rest);
+    };
+    EXPECT_NEAR(*statOf(list, "w11").itemRest, itemRest(10, true), 1e-12);
+    EXPECT_GT(*statOf(list, "w11").itemRest, 0.2);
+    // Controls are included: the able candidates reject p7, so it goes with the test.
+    EXPECT_NEAR(*statOf(list, "p7").itemRest, itemRest(106, false), 1e-12);
+    EXPECT_GT(*statOf(list, "p7").itemRest, 0.2);
 
     ASSERT_EQ(list.pseudowordsByFalseAlarm.size(), 20u);
     EXPECT_EQ(list.pseudowordsByFalseAlarm[0].item, "p7");
@@ -204,22 +302,33 @@ TEST_F(ItemsAnalysis, SharesCorrelationsRankingReliabilityAndTimes) {
     EXPECT_EQ(list.medianRtMs[0], 907);
     EXPECT_EQ(list.medianRtMs[1], 107);
     EXPECT_EQ(list.medianRtMs[5], 507);
-    EXPECT_TRUE(list.kr20);
-    EXPECT_TRUE(list.sem);
+    EXPECT_TRUE(list.rawReliability);
+    EXPECT_TRUE(list.adjustedReliability);
+    EXPECT_TRUE(list.rightReliability);
 }
 
-TEST_F(ItemsAnalysis, ReliabilityFromTenTestsOn) {
-    // Each candidate right on every item or wrong on every item: perfectly consistent answers.
-    std::vector<ItemTest> consistent;
-    for (int i = 0; i < 10; ++i) {
-        consistent.push_back(generated(i, "L", [i](int p) { return (i % 2 == 0) == (p <= 100); }));
+// Control items are ranked by the lower end of their Wilson interval, and only once seen
+// often enough: 2 of 2 is less sure than 9 of 12 and is not ranked at all.
+TEST_F(ItemsAnalysis, ControlsRankedBySureness) {
+    auto few = generated(20, "English 5K", [](int p) { return p <= 30 || p == 120; });
+    few.answers[119].item = "rare";
+    auto again = generated(21, "English 5K", [](int p) { return p <= 40 || p == 120; });
+    again.answers[119].item = "rare";
+    tests.push_back(few);
+    tests.push_back(again);
+    const auto& list = analyseItems(tests, {}).lists[0];
+    EXPECT_EQ(statOf(list, "rare").yes, 2);
+    EXPECT_DOUBLE_EQ(statOf(list, "rare").yesShare(), 1.0);
+    EXPECT_EQ(list.pseudowordsByFalseAlarm.front().item, "p7");
+    for (const auto& stat : list.pseudowordsByFalseAlarm) {
+        EXPECT_NE(stat.item, "rare");
+        EXPECT_GE(stat.answers, minimumAnswersToRank);
     }
-    auto analysis = analyseItems(std::span(consistent).first(9), {});
-    EXPECT_FALSE(analysis.lists[0].kr20);
-    analysis = analyseItems(consistent, {});
-    ASSERT_TRUE(analysis.lists[0].kr20);
-    EXPECT_NEAR(*analysis.lists[0].kr20, 1.0, 1e-12);
-    EXPECT_NEAR(*analysis.lists[0].sem, 0.0, 1e-6);
+    // 9 of 14 answers now (the two new tests answer p7 no): Wilson's lower end by hand,
+    // (9 + z^2/2 - z sqrt(9 x 5 / 14 + z^2 / 4)) / (14 + z^2).
+    const double z = 1.959963984540054;
+    EXPECT_NEAR(list.pseudowordsByFalseAlarm.front().yesShareLow(),
+                (9 + z * z / 2 - z * std::sqrt(9.0 * 5 / 14 + z * z / 4)) / (14 + z * z), 1e-12);
 }
 
 TEST_F(ItemsAnalysis, RecordsAreCheckedAgainstResultLines) {
@@ -234,8 +343,14 @@ TEST_F(ItemsAnalysis, RecordsAreCheckedAgainstResultLines) {
             record.result.counts[0] += 1; // one false alarm more than the items say
         }
     }
+    Record stray = resultFor(tests[4]);
+    stray.line = 40;
+    stray.result.name = "Nobody";
+    results.push_back(stray); // a result line without item rows
     const auto analysis = analyseItems(tests, results);
     ASSERT_EQ(analysis.checks.size(), 12u);
+    ASSERT_EQ(analysis.withoutItems.size(), 1u);
+    EXPECT_EQ(analysis.withoutItems[0]->result.name, "Nobody");
     for (const auto& check : analysis.checks) {
         const auto& name = check.test->name;
         if (name == "Candidate 1") {
@@ -252,23 +367,32 @@ TEST_F(ItemsAnalysis, RecordsAreCheckedAgainstResultLines) {
     }
     const auto html = itemsHtml(analysis);
     EXPECT_NE(html.find("10 of 12 tests agree"), std::string::npos);
-    EXPECT_NE(html.find("1 have no result line"), std::string::npos);
+    EXPECT_NE(html.find("1 has no result line"), std::string::npos);
+    EXPECT_NE(html.find("1 result line has no test in the item records"), std::string::npos);
     EXPECT_NE(html.find("20 0 0 0 0 4 in the result line"), std::string::npos);
+    // Each one is named, with what disagrees.
+    EXPECT_NE(html.find(">Candidate 1</td><td class=\"text\">English 5K</td><td class=\"text "
+                        "nowrap\">2026-12-15T09:01:00.000Z</td><td class=\"text\">no result line"),
+              std::string::npos);
+    EXPECT_NE(html.find(">Nobody</td>"), std::string::npos);
+    EXPECT_NE(html.find("no item rows for this result line</td><td class=\"text "
+                        "source\">quorvel_dat.txt:40<"),
+              std::string::npos);
 }
 
 TEST_F(ItemsAnalysis, CsvAndHtml) {
     tests[0].list = "=cmd <b>";
     const auto analysis = analyseItems(tests, {});
     const auto csv = itemsCsv(analysis, {';', ',', false});
-    EXPECT_TRUE(csv.starts_with("list;level;item;line;slot;answers;yes;yes_share;point_biserial;"
-                                "false_alarm_rank;median_rt_ms\r\n"));
-    EXPECT_NE(csv.find("\r\nEnglish 5K;0;p7;18;5;11;8;0,7273;;1;907\r\n"), std::string::npos);
-    EXPECT_NE(csv.find("\r\n'=cmd <b>;1;w1;1;1;1;1;1,0000;;;107\r\n"), std::string::npos);
+    EXPECT_TRUE(csv.starts_with("list;level;item;line;slot;answers;yes;yes_share;yes_share_low;"
+                                "item_rest;false_alarm_rank;median_rt_ms\r\n"));
+    EXPECT_NE(csv.find("\r\nEnglish 5K;0;p7;18;5;11;8;0,7273;0,4344;"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n'=cmd <b>;1;w1;1;1;1;1;1,0000;0,2065;;;107\r\n"), std::string::npos);
 
     const auto html = itemsHtml(analysis);
     EXPECT_NE(html.find("Items: =cmd &lt;b&gt;"), std::string::npos);
     EXPECT_EQ(html.find("<b>\t"), std::string::npos);
-    EXPECT_NE(html.find("Reliability is given from 10 tests on"), std::string::npos);
+    EXPECT_NE(html.find("Reliability is given from 10 valid tests on"), std::string::npos);
     EXPECT_NE(html.find("<tr class=\"flagged\"><td>1</td><td class=\"text\">p7</td>"),
               std::string::npos);
 }
@@ -287,7 +411,9 @@ TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
     std::string rows(header);
     std::string lines;
     for (int i = 0; i < 3; ++i) {
-        const auto test = generated(i, "English 5K", [i](int p) { return p <= 10 + 5 * i; });
+        // Both records keep the blank that a click on the name box leaves after the name.
+        auto test = generated(i, "English 5K", [i](int p) { return p <= 10 + 5 * i; });
+        test.name += ' ';
         rows += rowsOf(test);
         // Candidate 2's line says one false alarm that the items do not hold.
         lines += test.name + ": " + std::to_string(50 * (10 + 5 * i)) + ": " +
@@ -305,7 +431,8 @@ TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
                              "--html", (dir / "page.html").string(), data},
                             in, out, err);
     EXPECT_EQ(status, ExitCode::ok) << err.str();
-    EXPECT_EQ(err.str(), items + ":242: test " + std::string(31, '0') + "2 disagrees with " + data +
+    EXPECT_EQ(err.str(), items + ":242: test " + std::string(31, '0') +
+                             "2 of \"Candidate 2\" (English 5K) disagrees with " + data +
                              ":3: counts 20 0 0 0 0 0 in the items, 20 0 0 0 0 1 in the result "
                              "line; scores 1000/1000 from the items, 1000/750 in the result "
                              "line\n");
@@ -315,6 +442,32 @@ TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
     EXPECT_NE(page.find("2 of 3 tests agree"), std::string::npos);
 
     EXPECT_NE(page.find(">Candidate 2<"), std::string::npos);
+
+    // A test without a result line and a result line without a test are named, on standard
+    // error and on the page.
+    const auto extra = generated(7, "English 5K", [](int p) { return p <= 20; });
+    write("more.tsv", rows + rowsOf(extra));
+    const auto moreItems = (dir / "more.tsv").string();
+    const auto moreData =
+        write("more_dat.txt", lines + "Late: 50: 50: English 5K 1 0 0 0 0: 0 \r\n");
+    err.str("");
+    EXPECT_EQ(
+        run({"--items", moreItems, "--html", (dir / "more.html").string(), moreData}, in, out, err),
+        ExitCode::ok);
+    EXPECT_NE(err.str().find(moreItems + ":362: test " + extra.testId +
+                             " of \"Candidate 7\" (English 5K, finished " + extra.finishedUtc +
+                             ") has no result line in the data files read\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find(moreData +
+                             ":4: result of \"Late\" (English 5K) has no test in the item "
+                             "records read\n"),
+              std::string::npos)
+        << err.str();
+    const auto more = read("more.html");
+    EXPECT_NE(more.find("2 of 4 tests agree"), std::string::npos);
+    EXPECT_NE(more.find(">Candidate 7<"), std::string::npos);
+    EXPECT_NE(more.find(">Late<"), std::string::npos);
 
     // Research pages name nobody, the disagreeing test included.
     const auto key = write("key", "a key long enough for the hash");

@@ -2,9 +2,17 @@
 // The item record, written by tests taken in the real window.
 #include "harness.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <array>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 using harness::Stage;
 using harness::Window;
@@ -24,6 +32,11 @@ private slots:
     void wholeTestAppendsHeaderAndOneRowPerItem();
     void withoutTheFileNothingIsCreated();
     void testQuitHalfWayWritesNothing();
+    void heldKeyAnswersOnce_data();
+    void heldKeyAnswersOnce();
+    void nameAsShownIsTheNameSaved();
+    void failedItemRecordSaysTheResultWasSaved();
+    void lockHeldElsewhereIsWaitedForWhileThePagePaints();
 };
 
 void ItemsTest::wholeTestAppendsHeaderAndOneRowPerItem() {
@@ -100,6 +113,119 @@ void ItemsTest::testQuitHalfWayWritesNothing() {
     QVERIFY(!w.form->isVisible());
     QTest::qWait(50);
     QCOMPARE(quorvel::testing::readFile(itemsFile(w)), std::string());
+}
+
+void ItemsTest::heldKeyAnswersOnce_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("return") << int(Qt::Key_Return);
+    QTest::newRow("enter") << int(Qt::Key_Enter);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+// A key held down on the yes button answers one item, not one per repeat of the key.
+void ItemsTest::heldKeyAnswersOnce() {
+    QFETCH(int, key);
+    Window w;
+    w.advanceTo(Stage::answering);
+    QWidget* yes = w.control("YES");
+    yes->setFocus();
+    QCOMPARE(w.state().answers.size(), std::size_t{0});
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(yes, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 25; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(w.state().answers.size(), std::size_t{1});
+    QVERIFY(w.state().answers[0].yes);
+}
+
+// A pasted name longer than any real one is cut in the box, and the box, the result line and
+// the item record then hold the same name.
+void ItemsTest::nameAsShownIsTheNameSaved() {
+    Window w;
+    w.createDataFile();
+    quorvel::testing::writeFile(itemsFile(w), {});
+    w.click("id");
+    auto* id = w.control<QLineEdit>("id");
+    id->insert(QStringLiteral("Eve One ") + QString(1'500'000, QLatin1Char('x')));
+    const QString shown = id->text();
+    QCOMPARE(shown.size(), 100);
+    w.advanceTo(Stage::end, "NO");
+    QVERIFY(w.messages.shown.empty());
+
+    const std::string name = shown.toStdString();
+    QCOMPARE(w.state().id, name);
+    QVERIFY(w.dataFileContent().startsWith(QByteArray::fromStdString(name + ": 0: 0: ")));
+    const QStringList rows =
+        QString::fromStdString(quorvel::testing::readFile(itemsFile(w))).split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 122);
+    QCOMPARE(rows[1].section(QLatin1Char('\t'), 2, 2), shown);
+    QCOMPARE(rows[120].section(QLatin1Char('\t'), 2, 2), shown);
+}
+
+// The result line is saved and the item rows are not: the box says which, and why.
+void ItemsTest::failedItemRecordSaysTheResultWasSaved() {
+    Window w;
+    w.createDataFile();
+    QVERIFY(
+        QFile::link(QStringLiteral("/dev/full"), QString::fromStdString(itemsFile(w).string())));
+    w.advanceTo(Stage::end, "NO");
+    QCOMPARE(w.messages.shown.size(), std::size_t{1});
+    QCOMPARE(w.messages.shown[0].text,
+             QStringLiteral("The result was saved in quorvel_dat.txt, but its item rows were not "
+                            "saved in quorvel_items.tsv: I/O error 28, the disk is full."));
+    QVERIFY(w.dataFileContent().endsWith(": 0: 0: English 5K 0 0 0 0 0: 0 \r\n"));
+}
+
+namespace {
+// Counts the paint events of the widget it watches.
+class Paints final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+} // namespace
+
+// Another program holding the item record's lock does not freeze the window: it goes on
+// painting while the engine waits, and the rows follow once the lock is free.
+void ItemsTest::lockHeldElsewhereIsWaitedForWhileThePagePaints() {
+    Window w;
+    w.createDataFile();
+    quorvel::testing::writeFile(itemsFile(w), {});
+    w.advanceTo(Stage::answering);
+    w.answer(119, "NO");
+
+    int other = ::open(itemsFile(w).c_str(), O_RDWR | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX), 0);
+    Paints paints;
+    QWidget* phase = w.control("phase");
+    phase->installEventFilter(&paints);
+    int paintsWhileHeld = -1;
+    QTimer::singleShot(50, w.form.get(), [&] { phase->update(); });
+    QTimer::singleShot(400, w.form.get(), [&] {
+        paintsWhileHeld = paints.count;
+        ::close(other);
+        other = -1;
+    });
+    w.click("NO"); // the 120th answer: the data file is written, the item record waited for
+    QVERIFY2(paintsWhileHeld > 0, "the window did not paint while the lock was held");
+    QCOMPARE(other, -1);
+    QVERIFY(w.messages.shown.empty());
+    QVERIFY(w.dataFileContent().endsWith(": 0: 0: English 5K 0 0 0 0 0: 0 \r\n"));
+    QCOMPARE(
+        QString::fromStdString(quorvel::testing::readFile(itemsFile(w))).count(QLatin1Char('\n')),
+        121);
 }
 
 QTEST_MAIN(ItemsTest)

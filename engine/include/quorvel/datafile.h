@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "quorvel/error.h"
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -26,6 +28,20 @@ struct AppendPolicy {
     // and fsync(2), errors in errno.
     std::function<ssize_t(int fd, const void* bytes, std::size_t count)> write;
     std::function<int(int fd)> sync;
+    // Called every few milliseconds while the lock is waited for, so that a window can paint
+    // itself meanwhile; the wait stays bounded by `lockPatience`. Unset, the wait just blocks.
+    std::function<void()> whileWaiting;
+};
+
+// A failed open, write, synchronisation or close: the message is fileErrorMessage() of the
+// system's error number, which it keeps.
+class FileError : public Error {
+public:
+    explicit FileError(int errorNumber);
+    [[nodiscard]] int errorNumber() const noexcept { return errorNumber_; }
+
+private:
+    int errorNumber_;
 };
 
 enum class Appended { written, noFile };
@@ -40,10 +56,13 @@ enum class Appended { written, noFile };
 // - Never hangs, never drops silently: a pipe, socket or device is written without blocking;
 //   no reader is an error, and one that takes nothing for `stallPatience` is an error.
 // - Never kills the program: going past the file-size limit is an error (I/O error 27).
+// - Its own line: when a regular file does not end in a line end (CR or LF), as after a torn
+//   earlier write or a line typed without one, the append starts with the line end that `bytes`
+//   end with (CR LF, else LF), so an earlier half line never swallows this record.
 // - Durable: a regular file is synchronised to its medium once the lock is released, so a slow
 //   medium does not hold up other writers; a failed synchronisation is an error too.
-// Failures raise Error with fileErrorMessage() of the system's error number; waiting longer
-// than `lockPatience` for the lock is I/O error 11.
+// Failures raise FileError with the system's error number; waiting longer than `lockPatience`
+// for the lock is I/O error 11.
 Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
                       const AppendPolicy& policy = {});
 
@@ -52,13 +71,20 @@ Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
 Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
                                 std::string_view bytes, const AppendPolicy& policy = {});
 
+// Whether appendRecord() would write to `file`: it exists and is not a directory.
+[[nodiscard]] bool recordFileExists(const std::filesystem::path& file);
+
 // The step `savedata`: appends `line` and CR LF to an existing data file with the guarantees of
 // appendRecord().
-void appendResult(const std::filesystem::path& file, std::string_view line,
-                  const AppendPolicy& policy = {});
+Appended appendResult(const std::filesystem::path& file, std::string_view line,
+                      const AppendPolicy& policy = {});
 
 // The message for a failed open, write, synchronisation or close with the system's error
 // number.
 [[nodiscard]] std::string fileErrorMessage(int errorNumber);
+
+// Plain words for what an error number of a failed append means to the person at the desk
+// ("the disk is full"); empty where fileErrorMessage() says it already or there are none.
+[[nodiscard]] std::string fileErrorReason(int errorNumber);
 
 } // namespace quorvel

@@ -50,16 +50,18 @@ struct ItemTest {
 // "2026-12-15T09:30:12.345Z"
 [[nodiscard]] std::string isoUtcMilliseconds(std::chrono::system_clock::time_point when);
 
-// Windows-1252 bytes as UTF-8, with tab, CR and LF (which would break the row) as blanks.
+// Windows-1252 bytes as UTF-8, with each control character (0x00 to 0x1F and 0x7F: tab, CR and
+// LF would break the row, escape would drive a terminal) as a blank, as in the result line.
 [[nodiscard]] std::string itemField(std::string_view bytes);
 
 // The rows of one test, each ended by LF, without the header.
 [[nodiscard]] std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers);
 
 // Appends the rows of one finished test to an existing item record, after the header row when
-// the file is empty, with the data file's guarantees and messages (appendRecord()). Does nothing
-// when no such file exists (a directory of that name counts as none). Raises Error.
-void appendItems(const std::filesystem::path& file, const ItemTest& test,
-                 std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
+// the file is empty, with the data file's guarantees and messages (appendRecord()). Does nothing,
+// and builds no rows, when no such file exists (a directory of that name counts as none).
+// Raises FileError.
+Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
 
 } // namespace quorvel

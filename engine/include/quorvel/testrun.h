@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ inline constexpr std::string_view defaultName = "Zembrovik";
 
 // Everything a test holds. Each field is named after the window control that carries it.
 struct TestState {
-    std::string id{defaultName}; // the candidate's name, as last read from the name box
+    std::string id{defaultName}; // the candidate's name, as last read from the name box and
+                                 // stored (nameAsStored)
     int code = clockSeededCode;  // the code box, as read at start
     int wdfiles = 0;             // list index, as read at start
     std::string Header;          // list name, set at start
@@ -75,8 +77,10 @@ struct TestState {
 class TestRun {
 public:
     // `workDir` is where quorvel_res/ and the data file are looked for; empty means the
-    // process's working directory.
-    TestRun(View& view, const Clock& clock, std::filesystem::path workDir = {});
+    // process's working directory. `files` says how the data file and the item record are
+    // appended to (the window lets itself paint while another writer holds them).
+    TestRun(View& view, const Clock& clock, std::filesystem::path workDir = {},
+            AppendPolicy files = {});
 
     void idok();
     void nextwd();
@@ -91,11 +95,14 @@ public:
 
 private:
     void showPhase(char sign);
+    // nextwd, with the time of the answer that runs it, if any.
+    void nextwd(std::optional<std::int64_t> now);
     void recordAnswer(bool yes, std::int64_t clickedAt);
 
     View& view_;
     const Clock& clock_;
     std::filesystem::path workDir_;
+    AppendPolicy files_;
     TestState state_;
 };
 

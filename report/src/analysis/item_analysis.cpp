@@ -2,6 +2,7 @@
 #include "analysis/item_analysis.h"
 
 #include "quorvel/scores.h"
+#include "stats/measures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,11 @@
 #include <tuple>
 
 namespace quorvel::report {
+
+namespace {
+constexpr int itemsPerLine = 6; // one set: an item of each band and a control item
+constexpr double wordsPerYes = 50;
+} // namespace
 
 std::optional<double> pointBiserial(std::span<const int> answers, std::span<const double> scores) {
     const std::size_t n = std::min(answers.size(), scores.size());
@@ -40,51 +46,85 @@ std::optional<double> pointBiserial(std::span<const int> answers, std::span<cons
     return sxy / std::sqrt(sxx * syy);
 }
 
-std::optional<Reliability> kr20(std::span<const std::vector<int>> rows) {
-    const std::size_t n = rows.size();
-    if (n < 2 || rows[0].size() < 2) {
+std::optional<SplitHalf> splitHalf(std::span<const double> firstHalf,
+                                   std::span<const double> secondHalf,
+                                   std::span<const double> whole) {
+    const std::size_t n = std::min({firstHalf.size(), secondHalf.size(), whole.size()});
+    if (n < 2) {
         return std::nullopt;
     }
-    const std::size_t k = rows[0].size();
-    std::vector<double> right(k, 0);
-    std::vector<double> totals;
-    totals.reserve(n);
-    for (const auto& row : rows) {
-        if (row.size() != k) {
-            return std::nullopt;
+    const auto mean = [n](std::span<const double> x) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += x[i];
         }
-        double total = 0;
-        for (std::size_t i = 0; i < k; ++i) {
-            right[i] += row[i];
-            total += row[i];
-        }
-        totals.push_back(total);
+        return sum / double(n);
+    };
+    const double m1 = mean(firstHalf);
+    const double m2 = mean(secondHalf);
+    const double mw = mean(whole);
+    double s12 = 0;
+    double s11 = 0;
+    double s22 = 0;
+    double sww = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d1 = firstHalf[i] - m1;
+        const double d2 = secondHalf[i] - m2;
+        const double dw = whole[i] - mw;
+        s12 += d1 * d2;
+        s11 += d1 * d1;
+        s22 += d2 * d2;
+        sww += dw * dw;
     }
-    // Item and total variances both over n, so that their ratio is the usual one.
-    double itemVariance = 0;
-    for (const double r : right) {
-        const double p = r / double(n);
-        itemVariance += p * (1 - p);
-    }
-    double mean = 0;
-    for (const double t : totals) {
-        mean += t;
-    }
-    mean /= double(n);
-    double squares = 0;
-    for (const double t : totals) {
-        squares += (t - mean) * (t - mean);
-    }
-    const double totalVariance = squares / double(n);
-    if (totalVariance <= 1e-12) {
+    if (s11 <= 1e-12 || s22 <= 1e-12) {
         return std::nullopt;
     }
-    Reliability r;
-    r.kr20 = double(k) / double(k - 1) * (1 - itemVariance / totalVariance);
-    // The spread of the totals as a sample (n - 1), as the band reliability gives it.
-    const double sd = std::sqrt(squares / double(n - 1));
-    r.sem = sd * std::sqrt(std::max(0.0, 1 - r.kr20));
-    return r;
+    SplitHalf result;
+    result.halfCorrelation = s12 / std::sqrt(s11 * s22);
+    const double r = result.halfCorrelation;
+    result.reliability = r <= -1 ? -1 : 2 * r / (1 + r);
+    const double sd = std::sqrt(sww / double(n - 1));
+    result.sem = sd * std::sqrt(std::clamp(1 - result.reliability, 0.0, 1.0));
+    return result;
+}
+
+HalfScores halfScores(const ItemTest& test) {
+    // Yes counts per half and level, and the right answers per half.
+    std::array<Counts, 2> counts{};
+    std::array<double, 2> right{};
+    for (const auto& a : test.answers) {
+        const auto k = a.levelNumber();
+        if (!k || a.position < 1) {
+            continue;
+        }
+        const std::size_t half = static_cast<std::size_t>((a.position - 1) / itemsPerLine % 2);
+        if (a.yes) {
+            ++counts[half][static_cast<std::size_t>(*k)];
+        }
+        right[half] += (*k > 0) == a.yes ? 1 : 0;
+    }
+    HalfScores scores;
+    for (std::size_t half = 0; half < 2; ++half) {
+        const Counts& c = counts[half];
+        double raw = 0;
+        double adjusted = 0;
+        for (std::size_t k = 1; k <= 5; ++k) {
+            raw += c[k];
+            adjusted += std::max(c[k] - c[0], 0);
+        }
+        scores.raw[half] = wordsPerYes * raw;
+        scores.adjusted[half] = wordsPerYes * adjusted;
+        scores.right[half] = right[half];
+    }
+    const Scores whole = scoresOf(test.counts());
+    scores.raw[2] = whole.raw;
+    scores.adjusted[2] = whole.adjusted;
+    scores.right[2] = right[0] + right[1];
+    return scores;
+}
+
+double ItemStat::yesShareLow() const {
+    return wilsonInterval(yes, answers).low;
 }
 
 std::optional<double> median(std::vector<double> values) {
@@ -111,25 +151,52 @@ int levelOrder(const std::string& level) {
     return level == "0" ? 6 : 7;
 }
 
-ListItems analyseList(const std::string& list, const std::vector<const ItemTest*>& tests) {
+bool isValid(const ItemTest& test, int maxFalseAlarms) {
+    ResultLine line;
+    line.counts = test.counts();
+    const Scores scores = scoresOf(line.counts);
+    line.storedRaw = scores.raw;
+    line.storedAdjusted = scores.adjusted;
+    return standing(checkResult(line, maxFalseAlarms)) != Standing::Invalid;
+}
+
+std::optional<SplitHalf> reliabilityOf(const std::vector<HalfScores>& tests,
+                                       std::array<double, 3> HalfScores::*score) {
+    if (static_cast<int>(tests.size()) < minimumTestsForReliability) {
+        return std::nullopt;
+    }
+    std::array<std::vector<double>, 3> columns;
+    for (const auto& t : tests) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            columns[c].push_back((t.*score)[c]);
+        }
+    }
+    return splitHalf(columns[0], columns[1], columns[2]);
+}
+
+ListItems analyseList(const std::string& list, const std::vector<const ItemTest*>& tests,
+                      int maxFalseAlarms) {
     ListItems result;
     result.list = list;
     result.tests = static_cast<int>(tests.size());
 
     struct Gathered {
         ItemStat stat;
-        std::vector<int> answers;
-        std::vector<double> scores;
+        std::vector<int> right;   // 1 when the answer was right
+        std::vector<double> rest; // the test's other right answers
         std::vector<double> times;
     };
     std::map<std::tuple<int, std::string, std::string>, Gathered> items;
     std::array<std::vector<double>, 6> bandTimes;
-    std::vector<std::vector<int>> right;
-    right.reserve(tests.size());
+    std::vector<HalfScores> halves;
     for (const ItemTest* test : tests) {
-        const double adjusted = double(scoresOf(test->counts()).adjusted);
-        std::vector<int> row;
-        row.reserve(test->answers.size());
+        if (!isValid(*test, maxFalseAlarms)) {
+            continue;
+        }
+        ++result.validTests;
+        const HalfScores scores = halfScores(*test);
+        halves.push_back(scores);
+        const double rightAnswers = scores.right[2];
         for (const auto& a : test->answers) {
             auto& g = items[{levelOrder(a.level), a.level, a.item}];
             if (g.stat.answers == 0) {
@@ -140,46 +207,41 @@ ListItems analyseList(const std::string& list, const std::vector<const ItemTest*
             }
             ++g.stat.answers;
             g.stat.yes += a.yes ? 1 : 0;
-            g.answers.push_back(a.yes ? 1 : 0);
-            g.scores.push_back(adjusted);
-            g.times.push_back(double(a.rtMs));
             const auto k = a.levelNumber();
+            const int right = k && (*k > 0) == a.yes ? 1 : 0;
+            g.right.push_back(right);
+            g.rest.push_back(rightAnswers - right);
+            g.times.push_back(double(a.rtMs));
             if (k) {
                 bandTimes[static_cast<std::size_t>(*k)].push_back(double(a.rtMs));
             }
-            row.push_back(k && *k > 0 ? (a.yes ? 1 : 0) : (k && !a.yes ? 1 : 0));
         }
-        right.push_back(std::move(row));
     }
     for (auto& [key, g] : items) {
-        const auto k = std::get<0>(key);
-        if (k >= 1 && k <= 5) {
-            g.stat.pointBiserial = pointBiserial(g.answers, g.scores);
+        if (std::get<0>(key) <= 6) { // bands and controls: marks that score
+            g.stat.itemRest = pointBiserial(g.right, g.rest);
         }
         g.stat.medianRtMs = median(std::move(g.times)).value_or(0);
         result.items.push_back(std::move(g.stat));
     }
     for (const auto& stat : result.items) {
-        if (stat.isControl()) {
+        if (stat.isControl() && stat.answers >= minimumAnswersToRank) {
             result.pseudowordsByFalseAlarm.push_back(stat);
         }
     }
     std::stable_sort(result.pseudowordsByFalseAlarm.begin(), result.pseudowordsByFalseAlarm.end(),
                      [](const ItemStat& a, const ItemStat& b) {
-                         // Higher share first; at equal shares, the one seen by more candidates.
-                         const double left = double(a.yes) * b.answers;
-                         const double right = double(b.yes) * a.answers;
-                         return left != right ? left > right : a.answers > b.answers;
+                         // The surest false alarm first; at equal bounds, the higher share.
+                         const double left = a.yesShareLow();
+                         const double right = b.yesShareLow();
+                         return left != right ? left > right : a.yesShare() > b.yesShare();
                      });
     for (std::size_t k = 0; k < bandTimes.size(); ++k) {
         result.medianRtMs[k] = median(std::move(bandTimes[k]));
     }
-    if (result.tests >= minimumTestsForReliability) {
-        if (const auto r = kr20(right)) {
-            result.kr20 = r->kr20;
-            result.sem = r->sem;
-        }
-    }
+    result.rawReliability = reliabilityOf(halves, &HalfScores::raw);
+    result.adjustedReliability = reliabilityOf(halves, &HalfScores::adjusted);
+    result.rightReliability = reliabilityOf(halves, &HalfScores::right);
     return result;
 }
 
@@ -208,7 +270,8 @@ std::string describeDifference(const ItemTest& test, const Counts& counts, const
 
 } // namespace
 
-ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Record> results) {
+ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Record> results,
+                          int maxFalseAlarms) {
     ItemAnalysis analysis;
 
     std::vector<std::string> order;
@@ -221,7 +284,7 @@ ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Recor
         group.push_back(&test);
     }
     for (const auto& list : order) {
-        analysis.lists.push_back(analyseList(list, byList[list]));
+        analysis.lists.push_back(analyseList(list, byList[list], maxFalseAlarms));
     }
 
     if (results.empty()) {
@@ -281,6 +344,11 @@ ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Recor
                 check.detail = describeDifference(*check.test, check.counts, check.scores, *record);
                 break;
             }
+        }
+    }
+    for (const auto& record : results) {
+        if (!used.contains(&record)) {
+            analysis.withoutItems.push_back(&record);
         }
     }
     return analysis;

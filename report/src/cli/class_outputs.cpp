@@ -45,6 +45,19 @@ std::string modifiedText(const std::string& path) {
                      false);
 }
 
+std::optional<std::chrono::system_clock::time_point> modifiedTime(const std::string& path) {
+    if (path == "-") {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const auto when = std::filesystem::last_write_time(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(when));
+}
+
 std::string nowText() {
     return localTime(std::time(nullptr), true);
 }

@@ -10,6 +10,7 @@
 #include "output/csv/csv.h"
 #include "output/xlsx/workbook_report.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ private:
 
 // When a file was last changed, as "YYYY-MM-DD HH:MM" in local time; empty if unknown.
 [[nodiscard]] std::string modifiedText(const std::string& path);
+// The same as a time; none for standard input or when unknown.
+[[nodiscard]] std::optional<std::chrono::system_clock::time_point>
+modifiedTime(const std::string& path);
 // The present moment in the same form, with the time zone.
 [[nodiscard]] std::string nowText();
 

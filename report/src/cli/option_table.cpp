@@ -117,14 +117,16 @@ const std::array<OptionSpec, 19> table = {{
      }},
     {"", "--items", "", "FILE", true, OptionGroup::items,
      [] {
-         return "read an item record (repeat for several); the HTML report gains, per list, "
-                "each item's share of yes answers, the point-biserial correlation of words with "
-                "the adjusted score, the pseudowords ranked by false alarms, KR-20 over the " +
-                std::to_string(itemsPerTest) + " answers with its standard error (from " +
+         return "read an item record (repeat for several); the HTML report gains, per list "
+                "and over the valid tests, the split-half reliability of the raw score, the "
+                "adjusted score and the right answers with their standard errors (from " +
                 std::to_string(minimumTestsForReliability) +
-                " tests on) and median response times per band; each test is checked against "
-                "the result line of the same candidate and list, and one that disagrees is "
-                "named";
+                " tests on), each item's share of yes answers and item-rest correlation, the "
+                "pseudowords ranked by the lower end of their share's 95 % interval (from " +
+                std::to_string(minimumAnswersToRank) +
+                " answers on) and median response times per band; each test is checked "
+                "against the result line of the same candidate and list, and every test "
+                "without a result line, result line without a test and difference is named";
      },
      [](Options& o, ParseState&, const std::string& v) -> Result {
          if (auto e = notEmpty("--items", v)) {

@@ -97,7 +97,7 @@ bool writeTable(const std::string& path, const std::string& table, std::ostream&
 ItemOutputs runItems(const std::vector<std::string>& inputs,
                      const std::optional<std::string>& csvPath, const CsvOptions& csvOptions,
                      std::span<const Record> results, std::istream& in, std::ostream& out,
-                     std::ostream& err, const Pseudonymiser* pseudonymiser) {
+                     std::ostream& err, const Pseudonymiser* pseudonymiser, int maxFalseAlarms) {
     ItemOutputs outputs;
     std::vector<ItemTest> tests;
     bool anyRead = false;
@@ -109,13 +109,25 @@ ItemOutputs runItems(const std::vector<std::string>& inputs,
         outputs.problem = true;
         return outputs;
     }
-    const ItemAnalysis analysis = analyseItems(tests, results);
+    const ItemAnalysis analysis = analyseItems(tests, results, maxFalseAlarms);
+    const auto named = [&](const std::string& name) {
+        return "\"" + (pseudonymiser ? (*pseudonymiser)(name) : name) + "\"";
+    };
     for (const auto& check : analysis.checks) {
+        const ItemTest& test = *check.test;
         if (check.outcome == ScoreCheck::Outcome::differs) {
-            err << check.test->file << ':' << check.test->line << ": test " << check.test->testId
-                << " disagrees with " << check.result->file << ':' << check.result->line << ": "
-                << check.detail << '\n';
+            err << test.file << ':' << test.line << ": test " << test.testId << " of "
+                << named(test.name) << " (" << test.list << ") disagrees with "
+                << check.result->file << ':' << check.result->line << ": " << check.detail << '\n';
+        } else if (check.outcome == ScoreCheck::Outcome::noResultLine) {
+            err << test.file << ':' << test.line << ": test " << test.testId << " of "
+                << named(test.name) << " (" << test.list << ", finished " << test.finishedUtc
+                << ") has no result line in the data files read\n";
         }
+    }
+    for (const Record* record : analysis.withoutItems) {
+        err << record->file << ':' << record->line << ": result of " << named(record->result.name)
+            << " (" << record->result.listName << ") has no test in the item records read\n";
     }
     if (csvPath && !writeTable(*csvPath, itemsCsv(analysis, csvOptions), out, err)) {
         outputs.problem = true;

@@ -14,7 +14,8 @@
 namespace quorvel::report {
 
 // The command line's part: reads the item records named ("-" standard input), reports what
-// was skipped and the tests that disagree with their result line on `err`, writes the
+// was skipped and, naming each, the tests that disagree with their result line or have none
+// and the result lines without a test on `err`, writes the
 // per-item table to `csvPath` when given ("-" standard output), and returns the page's
 // sections. `results` are the result lines read, for the check (none: no check).
 struct ItemOutputs {
@@ -25,6 +26,7 @@ struct ItemOutputs {
                                    const std::optional<std::string>& csvPath,
                                    const CsvOptions& csvOptions, std::span<const Record> results,
                                    std::istream& in, std::ostream& out, std::ostream& err,
-                                   const Pseudonymiser* pseudonymiser = nullptr);
+                                   const Pseudonymiser* pseudonymiser = nullptr,
+                                   int maxFalseAlarms = defaultMaxFalseAlarms);
 
 } // namespace quorvel::report

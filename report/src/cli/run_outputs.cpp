@@ -17,11 +17,14 @@ Outputs::Outputs(const Options& options, std::ostream& out, std::ostream& err,
                  const Pseudonymiser* pseudonymiser)
     : options_(options), out_(out), err_(err), pseudonymiser_(pseudonymiser) {
     files_.written = nowText();
+    files_.writtenAt = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::system_clock::now());
     files_.pseudonymised = pseudonymiser != nullptr;
     for (const std::string& input : options.inputs) {
         FileSummary file;
         file.label = classOf(input);
         file.modified = modifiedText(input);
+        file.modifiedAt = modifiedTime(input);
         files_.files.push_back(std::move(file));
     }
     if (options.htmlPath) {
@@ -174,7 +177,7 @@ void Outputs::finish(std::istream& in) {
     }
     if (!options_.itemInputs.empty()) {
         auto items = runItems(options_.itemInputs, options_.itemsCsvPath, options_.csvOptions,
-                              results_, in, out_, err_, pseudonymiser_);
+                              results_, in, out_, err_, pseudonymiser_, options_.maxFalseAlarms);
         problem_ = problem_ || items.problem;
         if (html_) {
             html_->setItemSections(std::move(items.htmlSections));

@@ -51,6 +51,8 @@ std::vector<std::string_view> splitTabs(std::string_view row) {
 // The test being read: its rows come one after another.
 struct Pending {
     ItemTest test;
+    std::string name; // the name and list as the rows hold them
+    std::string list;
     std::vector<bool> seen = std::vector<bool>(itemsPerTest + 1, false);
     bool broken = false;
 };
@@ -188,13 +190,16 @@ void ItemRecordReader::State::answerRow(const std::vector<std::string_view>& fie
         t.line = lineNumber;
         t.testId = std::string(field(testId));
         t.finishedUtc = std::string(field(finishedUtc));
-        t.name = std::string(field(name));
-        t.list = std::string(field(list));
+        pending->name = std::string(field(name));
+        pending->list = std::string(field(list));
+        // Shown as the names of the data files are, so that the two records compare.
+        t.name = displayText(trimBlanks(field(name)), Encoding::utf8);
+        t.list = displayText(trimBlanks(field(list)), Encoding::utf8);
         t.code = *codeValue;
     }
     auto& p = *pending;
     const auto at = static_cast<std::size_t>(*positionValue);
-    if (p.seen[at] || p.test.name != field(name) || p.test.list != field(list)) {
+    if (p.seen[at] || p.name != field(name) || p.list != field(list)) {
         p.broken = true;
     }
     p.seen[at] = true;

@@ -24,25 +24,25 @@ template <typename Names, typename Enum> std::string nameIn(const Names& names, 
 
 } // namespace
 
-void FakeView::record(std::string entry) {
-    if (keepLog) {
-        log.push_back(std::move(entry));
-    }
-}
-
 void FakeView::setEnabled(Switchable control, bool on) {
     enabled[control] = on;
-    record((on ? "enable " : "disable ") + name(control));
+    if (keepLog) {
+        log.push_back((on ? "enable " : "disable ") + name(control));
+    }
 }
 
 void FakeView::hide(Hideable control) {
     hidden.insert(control);
-    record("hide " + name(control));
+    if (keepLog) {
+        log.push_back("hide " + name(control));
+    }
 }
 
 void FakeView::setText(Caption control, const std::string& text) {
     texts[control] = text;
-    record("text " + name(control) + "=" + text);
+    if (keepLog) {
+        log.push_back("text " + name(control) + "=" + text);
+    }
 }
 
 void FakeView::setGauge(int level, int value) {
@@ -50,7 +50,9 @@ void FakeView::setGauge(int level, int value) {
         throw std::out_of_range("gauge value " + std::to_string(value));
     }
     gauges.at(static_cast<std::size_t>(level)) = value;
-    record("gauge " + std::to_string(level) + "=" + std::to_string(value));
+    if (keepLog) {
+        log.push_back("gauge " + std::to_string(level) + "=" + std::to_string(value));
+    }
 }
 
 void FakeView::startTimer() {
@@ -58,7 +60,9 @@ void FakeView::startTimer() {
         throw Error("Not enough timers available");
     }
     timerOn = true;
-    record("timer on");
+    if (keepLog) {
+        log.emplace_back("timer on");
+    }
 }
 
 bool FakeView::isEnabled(Switchable control) const {

@@ -10,7 +10,7 @@ namespace quorvel::report {
 
 namespace {
 
-// The rank of each control item among the pseudowords most often taken for words, from 1.
+// The rank of each control item among the pseudowords surest to be taken for words, from 1.
 std::map<std::pair<std::string, std::string>, int> falseAlarmRanks(const ListItems& list) {
     std::map<std::pair<std::string, std::string>, int> ranks;
     int rank = 0;
@@ -29,7 +29,7 @@ std::string itemsCsv(const ItemAnalysis& analysis, const CsvOptions& options) {
         out += utf8ByteOrderMark;
     }
     for (const auto* name : {"list", "level", "item", "line", "slot", "answers", "yes", "yes_share",
-                             "point_biserial", "false_alarm_rank", "median_rt_ms"}) {
+                             "yes_share_low", "item_rest", "false_alarm_rank", "median_rt_ms"}) {
         if (out.size() > (options.byteOrderMark ? utf8ByteOrderMark.size() : 0)) {
             out += d;
         }
@@ -49,7 +49,9 @@ std::string itemsCsv(const ItemAnalysis& analysis, const CsvOptions& options) {
                    std::to_string(stat.answers) + d + std::to_string(stat.yes) + d;
             out += csvField(formatFixed(stat.yesShare(), 4, options.decimalMark), d);
             out += d;
-            out += csvField(formatFixed(stat.pointBiserial, 4, options.decimalMark), d);
+            out += csvField(formatFixed(stat.yesShareLow(), 4, options.decimalMark), d);
+            out += d;
+            out += csvField(formatFixed(stat.itemRest, 4, options.decimalMark), d);
             out += d;
             out += rank == ranks.end() ? std::string() : std::to_string(rank->second);
             out += d;

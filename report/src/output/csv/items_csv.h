@@ -8,7 +8,8 @@
 
 namespace quorvel::report {
 
-// The per-item table: list, level, item, line, slot, answers, yes, yes_share, point_biserial,
+// The per-item table: list, level, item, line, slot, answers, yes, yes_share, yes_share_low,
+// item_rest,
 // false_alarm_rank, median_rt_ms; one row per item, CR LF line ends, UTF-8.
 [[nodiscard]] std::string itemsCsv(const ItemAnalysis& analysis, const CsvOptions& options = {});
 

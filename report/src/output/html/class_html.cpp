@@ -212,10 +212,11 @@ std::string reliabilityLine(const GroupStats& group) {
         return "<p class=\"reliability\">Reliability: the totals do not vary, so Cronbach's "
                "&#945; is not defined.</p>";
     }
-    return "<p class=\"reliability\">Reliability over the five bands (n = " +
+    return "<p class=\"reliability\">Raw score, five bands as parts (n = " +
            std::to_string(r.count()) + "): Cronbach's &#945; = " + fixed(*alpha, 2) +
            ", standard error of measurement &#8776; " + fixed(*sem, 0) +
-           " words of the raw score.</p>";
+           " words of the raw score. For the adjusted score, see the item records' split-half "
+           "reliability.</p>";
 }
 
 std::string bandProfileSvg(const BandCounts& counts) {
@@ -252,8 +253,7 @@ std::string languageTableHtml(const std::vector<LanguageRow>& rows) {
     std::string html =
         "<table class=\"summary languages\"><thead><tr><th class=\"text\">Language</th>"
         "<th class=\"text\">Lists</th><th>Results</th><th>Counted</th><th>Adjusted mean</th>"
-        "<th>SD</th><th>Min</th><th>Max</th><th>I<sub>SDT</sub> mean</th><th>&#945;</th>"
-        "<th>SEM</th></tr></thead><tbody>";
+        "<th>SD</th><th>Min</th><th>Max</th><th>I<sub>SDT</sub> mean</th></tr></thead><tbody>";
     for (const LanguageRow& row : rows) {
         const GroupStats& g = *row.stats;
         const Summary adjusted = g.adjusted.summary();
@@ -276,10 +276,9 @@ std::string languageTableHtml(const std::vector<LanguageRow>& rows) {
         }
         html +=
             "<td>" + (isdtSummary.count > 0 ? fixed(isdtSummary.mean, 3) : std::string()) + "</td>";
-        const auto alpha = g.reliability.enough() ? g.reliability.alpha() : std::nullopt;
-        const auto sem = g.reliability.enough() ? g.reliability.semWords() : std::nullopt;
-        html += "<td>" + (alpha ? fixed(*alpha, 2) : std::string("\u2013")) + "</td><td>" +
-                (sem ? fixed(*sem, 0) : std::string("\u2013")) + "</td></tr>";
+        // No reliability here: a language pools the versions of a list, which are different
+        // tests.
+        html += "</tr>";
     }
     return html + "</tbody></table>";
 }
@@ -306,9 +305,9 @@ svg.profile .axis { fill: none; }
 
 std::string_view indexGuideHtml() {
     return R"html(<section class="guide"><h2>Which figure to use</h2>
-<p><b>For a teacher</b>, the adjusted score is the figure to read: it estimates how many of the 5000 most frequent words a candidate knows, and the range beside it is its 95&#160;% margin of error, which is wide because each band is sampled with only 20 words. Treat two candidates as different only when their ranges do not overlap. <b>For research</b>, report the hit rate h and the false-alarm rate f with one index that corrects for guessing and response style: I<sub>SDT</sub> allows for each candidate's readiness to say yes, which matters when false-alarm rates differ between candidates; &#916;m punishes false alarms harder; percent correct, (h + (1 &#8722; f)) / 2, is the figure other yes/no tests give, for comparison with their results. h &#8722; f and cfg are simple corrections that treat every yes to a control item as a guess; A&#8242; and d&#8242; are the general signal-detection measures. Whatever the choice, report the same index for every group and say which.</p>
+<p><b>For a teacher</b>, the adjusted score is the figure to read: it estimates how many of the 5000 most frequent words a candidate knows, and the range beside it is its 95&#160;% margin of error, which is wide because each band is sampled with only 20 words. Two candidates differ when their scores are more than 1.96 &#215; &#8730;(SE&#8321;&#178; + SE&#8322;&#178;) apart, SE being each range's half-width divided by 1.96; their ranges may then overlap a little. <b>For research</b>, report the hit rate h and the false-alarm rate f with one index that corrects for guessing and response style: I<sub>SDT</sub> allows for each candidate's readiness to say yes, which matters when false-alarm rates differ between candidates; &#916;m punishes false alarms harder; percent correct, (h + (1 &#8722; f)) / 2, is the figure other yes/no tests give, for comparison with their results. h &#8722; f and cfg are simple corrections that treat every yes to a control item as a guess; A&#8242; and d&#8242; are the general signal-detection measures. Whatever the choice, report the same index for every group and say which.</p>
 <p><b>d&#8242; at the edges.</b> d&#8242; needs rates strictly between 0 and 1, so 0.5 is added to each count and 1 to each number of items. With 100 words but only 20 control items this does not treat both sides alike: every answer yes gives h* = 100.5/101 and f* = 20.5/21, d&#8242; = +0.60, and every answer no gives d&#8242; = &#8722;0.60, although neither says anything about vocabulary. Such results are marked invalid and left out of the summaries unless <code>--include-invalid</code> is given.</p>
-<p><b>Reliability.</b> Cronbach's &#945; treats the five bands as five parts of one test and asks how consistently they rank the candidates; the standard error of measurement, SD &#215; &#8730;(1 &#8722; &#945;), is the typical distance between a raw score and the candidate's true score. It is shown only for groups of 10 or more valid results. It can say whether the test separates the candidates of this group; it cannot say whether the test measures vocabulary. The bands differ in difficulty by design and so do not measure on equal terms; &#945; is then a lower bound of the reliability. For a single candidate, the interval beside the score is the better guide.</p>
+<p><b>Reliability.</b> For each list, Cronbach's &#945; treats the five bands as five parts of the raw score and asks how consistently they rank the candidates; the standard error of measurement, SD &#215; &#8730;(1 &#8722; &#945;), is the typical distance between a raw score and the candidate's true raw score, in words. It is about the raw score only, is shown only for a list with 10 or more valid results, and never for a class or a language, which may mix lists that are different tests. The bands differ in difficulty by design, so &#945; is a lower bound. With item records (<code>--items</code>), the split-half reliability of the raw score, the adjusted score and the right answers is given per list, each with its SEM in the unit of that score; it is the better figure. For a single candidate, the interval beside the score is the better guide; asking for ranges that do not overlap, instead of the rule above, would miss many real differences.</p>
 </section>)html";
 }
 

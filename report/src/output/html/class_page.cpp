@@ -274,7 +274,6 @@ std::string ClassPage::render(const ClassReport& report, const PageInfo& info) c
         html += "<section class=\"class\"><h2 class=\"class\">" + escapeHtml(c.label) +
                 " <span class=\"n\">" + countsLine(c.stats, report.invalidIncluded()) +
                 "</span></h2>";
-        html += reliabilityLine(c.stats);
         for (const auto& list : c.lists) {
             html += "<section class=\"list\"><h3>" + escapeHtml(listTitle(list.list)) +
                     " <span class=\"n\">" + countsLine(list.stats, report.invalidIncluded()) +

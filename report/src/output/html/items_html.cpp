@@ -25,6 +25,90 @@ std::string percent(double share) {
     return formatFixed(100 * share, 0) + "&#8239;%";
 }
 
+constexpr std::size_t listedAtMost = 100;
+
+// The check of the item records against the result lines: how many agree, then each test and
+// each result line that does not, with what disagrees and where.
+std::string checkSection(const ItemAnalysis& analysis, const Pseudonymiser* pseudonymiser) {
+    if (analysis.checks.empty() && analysis.withoutItems.empty()) {
+        return {};
+    }
+    const auto count = [&](ScoreCheck::Outcome outcome) {
+        return std::count_if(analysis.checks.begin(), analysis.checks.end(),
+                             [&](const auto& c) { return c.outcome == outcome; });
+    };
+    const auto differs = count(ScoreCheck::Outcome::differs);
+    const auto missing = count(ScoreCheck::Outcome::noResultLine);
+    const auto shown = [&](const std::string& name) {
+        return escapeHtml(pseudonymiser ? (*pseudonymiser)(name) : name);
+    };
+    std::string html = "<section class=\"items\"><h2>Item records against result lines</h2><p>" +
+                       std::to_string(count(ScoreCheck::Outcome::agrees)) + " of " +
+                       std::to_string(analysis.checks.size()) +
+                       " tests agree with their result line";
+    if (differs > 0) {
+        html += "; " + std::to_string(differs) + (differs == 1 ? " differs" : " differ") +
+                " from it";
+    }
+    if (missing > 0) {
+        html += "; " + std::to_string(missing) + (missing == 1 ? " has" : " have") +
+                " no result line in the data files read";
+    }
+    if (const auto without = analysis.withoutItems.size(); without > 0) {
+        html += "; " + std::to_string(without) +
+                (without == 1 ? " result line has" : " result lines have") +
+                " no test in the item records";
+    }
+    html += ".</p>\n";
+    if (differs + missing == 0 && analysis.withoutItems.empty()) {
+        return html + "</section>\n";
+    }
+    html += "<table class=\"candidates\"><thead><tr><th class=\"text\">Name</th>"
+            "<th class=\"text\">List</th><th class=\"text\">Finished (UTC)</th>"
+            "<th class=\"text\">What disagrees</th><th class=\"text\">Where</th></tr></thead>"
+            "<tbody>";
+    std::size_t rows = 0;
+    std::size_t left = 0;
+    for (const auto& check : analysis.checks) {
+        if (check.outcome == ScoreCheck::Outcome::agrees) {
+            continue;
+        }
+        if (++rows > listedAtMost) {
+            ++left;
+            continue;
+        }
+        const bool noLine = check.outcome == ScoreCheck::Outcome::noResultLine;
+        html += "<tr class=\"flagged\"><td class=\"text\">" + shown(check.test->name) +
+                "</td><td class=\"text\">" + escapeHtml(check.test->list) +
+                "</td><td class=\"text nowrap\">" + escapeHtml(check.test->finishedUtc) +
+                "</td><td class=\"text\">" +
+                escapeHtml(noLine ? "no result line of this name and list" : check.detail) +
+                "</td><td class=\"text source\">" + escapeHtml(check.test->file) + ":" +
+                std::to_string(check.test->line) +
+                (noLine ? std::string()
+                        : " / " + escapeHtml(check.result->file) + ":" +
+                              std::to_string(check.result->line)) +
+                "</td></tr>";
+    }
+    for (const Record* record : analysis.withoutItems) {
+        if (++rows > listedAtMost) {
+            ++left;
+            continue;
+        }
+        html += "<tr class=\"flagged\"><td class=\"text\">" + shown(record->result.name) +
+                "</td><td class=\"text\">" + escapeHtml(record->result.listName) +
+                "</td><td class=\"text\">&ndash;</td><td class=\"text\">no item rows for this "
+                "result line</td><td class=\"text source\">" +
+                escapeHtml(record->file) + ":" + std::to_string(record->line) + "</td></tr>";
+    }
+    html += "</tbody></table>\n";
+    if (left > 0) {
+        html += "<p class=\"note\">" + std::to_string(left) +
+                " more are named on standard error.</p>\n";
+    }
+    return html + "</section>\n";
+}
+
 } // namespace
 
 std::string itemsHtml(const ItemAnalysis& analysis, const Pseudonymiser* pseudonymiser) {
@@ -34,18 +118,40 @@ std::string itemsHtml(const ItemAnalysis& analysis, const Pseudonymiser* pseudon
                 " <span class=\"n\">" + std::to_string(list.tests) +
                 (list.tests == 1 ? " test" : " tests") + "</span></h2>\n";
 
-        html += "<p>";
-        if (list.kr20) {
-            html += "Reliability over the 120 answers (KR-20): <b>" + formatFixed(*list.kr20, 2) +
-                    "</b>, standard error of measurement " + formatFixed(*list.sem, 1) +
-                    " right answers. ";
-        } else if (list.tests < minimumTestsForReliability) {
-            html += "Reliability is given from " + std::to_string(minimumTestsForReliability) +
-                    " tests on. ";
-        } else {
-            html += "Reliability: the totals do not vary. ";
+        if (list.validTests < list.tests) {
+            const int invalid = list.tests - list.validTests;
+            html += "<p>" + std::to_string(invalid) +
+                    (invalid == 1 ? " invalid test is" : " invalid tests are") +
+                    " left out of every figure below (every answer yes or no, many false alarms, "
+                    "a count above 20).</p>\n";
         }
-        html += "</p>\n";
+        if (list.rawReliability || list.adjustedReliability || list.rightReliability) {
+            html += "<table class=\"summary\"><thead><tr><th class=\"text\">Split-half "
+                    "reliability</th><th>Halves r</th><th>Reliability</th><th>SEM</th>"
+                    "</tr></thead><tbody>";
+            const auto row = [&](const char* what, const std::optional<SplitHalf>& r,
+                                 const char* unit, int decimals) {
+                html += "<tr><td class=\"text\">" + std::string(what) + "</td>";
+                if (r) {
+                    html += "<td>" + formatFixed(r->halfCorrelation, 2) + "</td><td><b>" +
+                            formatFixed(r->reliability, 2) + "</b></td><td>" +
+                            formatFixed(r->sem, decimals) + " " + unit + "</td>";
+                } else {
+                    html += "<td>&ndash;</td><td>&ndash;</td><td>&ndash;</td>";
+                }
+                html += "</tr>";
+            };
+            row("Raw score", list.rawReliability, "words", 0);
+            row("Adjusted score", list.adjustedReliability, "words", 0);
+            row("Right answers (of 120)", list.rightReliability, "answers", 1);
+            html += "</tbody></table>\n<p class=\"note\">Odd against even sets of six, stepped "
+                    "up with Spearman&ndash;Brown; the SEM is in the unit of its score.</p>\n";
+        } else if (list.validTests < minimumTestsForReliability) {
+            html += "<p>Reliability is given from " + std::to_string(minimumTestsForReliability) +
+                    " valid tests on.</p>\n";
+        } else {
+            html += "<p>Reliability: the scores of the halves do not vary.</p>\n";
+        }
 
         html += "<table class=\"summary\"><thead><tr><th class=\"text\">Median time</th>";
         for (std::size_t k : {1u, 2u, 3u, 4u, 5u, 0u}) {
@@ -57,77 +163,49 @@ std::string itemsHtml(const ItemAnalysis& analysis, const Pseudonymiser* pseudon
         }
         html += "</tr></tbody></table>\n";
 
-        html += "<h3>Pseudowords most often taken for words</h3>\n"
+        html += "<h3>Pseudowords most surely taken for words</h3>\n<p class=\"note\">Ranked by "
+                "the lower end of the 95&#8239;% interval of the share of yes; only those "
+                "answered at least " +
+                std::to_string(minimumAnswersToRank) +
+                " times are ranked.</p>\n"
                 "<table class=\"items\"><thead><tr><th>#</th><th class=\"text\">Item</th>"
-                "<th>Said yes</th><th>Answers</th><th>Line</th><th>Slot</th></tr></thead><tbody>";
+                "<th>Said yes</th><th>At "
+                "least</th><th>Answers</th><th>Line</th><th>Slot</th></tr></thead>"
+                "<tbody>";
         int rank = 0;
         for (const auto& stat : list.pseudowordsByFalseAlarm) {
             html += stat.yes * 3 > stat.answers ? "<tr class=\"flagged\">" : "<tr>";
             html += "<td>" + std::to_string(++rank) + "</td><td class=\"text\">" +
                     escapeHtml(stat.item) + "</td><td>" + percent(stat.yesShare()) + "</td><td>" +
-                    std::to_string(stat.answers) + "</td><td>" + std::to_string(stat.line) +
-                    "</td><td>" + std::to_string(stat.slot) + "</td></tr>";
+                    percent(stat.yesShareLow()) + "</td><td>" + std::to_string(stat.answers) +
+                    "</td><td>" + std::to_string(stat.line) + "</td><td>" +
+                    std::to_string(stat.slot) + "</td></tr>";
         }
         html += "</tbody></table>\n";
 
-        html +=
-            "<h3>Every item</h3>\n"
-            "<div class=\"item-columns\"><table class=\"items\"><thead><tr><th "
-            "class=\"text\">Band</th>"
-            "<th class=\"text\">Item</th><th>Said yes</th><th>Answers</th>"
-            "<th title=\"correlation of the yes answers with the adjusted score\">r<sub>pb</sub>"
-            "</th><th>Median ms</th><th>Line</th><th>Slot</th></tr></thead><tbody>";
+        html += "<h3>Every item</h3>\n"
+                "<div class=\"item-columns\"><table class=\"items\"><thead><tr><th "
+                "class=\"text\">Band</th>"
+                "<th class=\"text\">Item</th><th>Said yes</th><th>Answers</th>"
+                "<th title=\"item-rest correlation: right answers to the item against the rest of "
+                "the test\">r<sub>ir</sub></th><th>Median "
+                "ms</th><th>Line</th><th>Slot</th></tr></thead><tbody>";
         for (const auto& stat : list.items) {
             const auto k = ItemAnswer{0, 0, 0, stat.level, {}, false, 0}.levelNumber();
-            const bool weak = stat.pointBiserial && *stat.pointBiserial < 0;
+            const bool weak = stat.itemRest && *stat.itemRest < 0;
             html += weak ? "<tr class=\"flagged\">" : "<tr>";
             html += "<td class=\"text\">" +
                     (k ? bandName(std::size_t(*k)) : "mark " + escapeHtml(stat.level)) +
                     "</td><td class=\"text\">" + escapeHtml(stat.item) + "</td><td>" +
                     percent(stat.yesShare()) + "</td><td>" + std::to_string(stat.answers) +
-                    "</td><td>" + formatFixed(stat.pointBiserial, 2) + "</td><td>" +
+                    "</td><td>" + formatFixed(stat.itemRest, 2) + "</td><td>" +
                     formatFixed(stat.medianRtMs, 0) + "</td><td>" + std::to_string(stat.line) +
                     "</td><td>" + std::to_string(stat.slot) + "</td></tr>";
         }
         html += "</tbody></table></div></section>\n";
     }
 
-    const auto differs =
-        std::count_if(analysis.checks.begin(), analysis.checks.end(),
-                      [](const auto& c) { return c.outcome == ScoreCheck::Outcome::differs; });
-    const auto missing =
-        std::count_if(analysis.checks.begin(), analysis.checks.end(),
-                      [](const auto& c) { return c.outcome == ScoreCheck::Outcome::noResultLine; });
-    if (!analysis.checks.empty()) {
-        html += "<section class=\"items\"><h2>Item records against result lines</h2><p>" +
-                std::to_string(analysis.checks.size() - std::size_t(differs + missing)) + " of " +
-                std::to_string(analysis.checks.size()) + " tests agree with their result line";
-        if (missing > 0) {
-            html += "; " + std::to_string(missing) + " have no result line in the data files read";
-        }
-        html += ".</p>\n";
-        if (differs > 0) {
-            html += "<table class=\"candidates\"><thead><tr><th class=\"text\">Name</th>"
-                    "<th class=\"text\">List</th><th class=\"text\">Finished (UTC)</th>"
-                    "<th class=\"text\">Difference</th><th class=\"text\">Line</th></tr></thead>"
-                    "<tbody>";
-            for (const auto& check : analysis.checks) {
-                if (check.outcome != ScoreCheck::Outcome::differs) {
-                    continue;
-                }
-                const std::string& name = check.test->name;
-                html += "<tr class=\"flagged\"><td class=\"text\">" +
-                        escapeHtml(pseudonymiser ? (*pseudonymiser)(name) : name) +
-                        "</td><td class=\"text\">" + escapeHtml(check.test->list) +
-                        "</td><td class=\"text nowrap\">" + escapeHtml(check.test->finishedUtc) +
-                        "</td><td class=\"text\">" + escapeHtml(check.detail) +
-                        "</td><td class=\"text source\">" + escapeHtml(check.result->file) + ":" +
-                        std::to_string(check.result->line) + "</td></tr>";
-            }
-            html += "</tbody></table>\n";
-        }
-        html += "</section>\n";
-    }
+    html += checkSection(analysis, pseudonymiser);
     return html;
 }
 

@@ -44,11 +44,15 @@ constexpr std::array<std::string_view, 31> resultColumns = {"Line",
                                                             "Many false alarms",
                                                             "Notes"};
 
-constexpr std::array<std::string_view, 18> summaryColumns = {
+// What the page shows of each group: the adjusted and the raw scores, the indices, the mean
+// share of yes per band and the reliability of the raw score (lists only).
+constexpr std::array<std::string_view, 29> summaryColumns = {
     "Group",      "Class",         "List or language", "Results",      "Counted",
     "Left out",   "Adjusted mean", "Adjusted SD",      "Adjusted min", "Adjusted max",
     "h - f mean", "cfg mean",      "I_SDT mean",       "Delta-m mean", "Percent correct mean",
-    "d' mean",    "Alpha",         "SEM (words)"};
+    "d' mean",    "Raw alpha",     "Raw SEM (words)",  "Raw mean",     "Raw SD",
+    "Raw min",    "Raw max",       "A' mean",          "1k share",     "2k share",
+    "3k share",   "4k share",      "5k share",         "Err share"};
 
 std::optional<double> meanOf(const RunningSummary& values) {
     const Summary s = values.summary();
@@ -191,9 +195,27 @@ void WorkbookReport::writeSummaries(const ClassReport& report) {
         book_.optionalNumber(summary_, row, col++, meanOf(g.deltaM));
         book_.optionalNumber(summary_, row, col++, meanOf(g.percentCorrect));
         book_.optionalNumber(summary_, row, col++, meanOf(g.dPrime));
-        if (g.reliability.enough()) {
+        if (kind == "List" && g.reliability.enough()) { // never over pooled lists
             book_.optionalNumber(summary_, row, col, g.reliability.alpha());
             book_.optionalNumber(summary_, row, col + 1, g.reliability.semWords());
+        }
+        col += 2;
+        const Summary raw = g.raw.summary();
+        if (raw.count > 0) {
+            book_.number(summary_, row, col, raw.mean);
+            if (raw.count > 1) {
+                book_.number(summary_, row, col + 1, raw.sd);
+            }
+            book_.number(summary_, row, col + 2, raw.min);
+            book_.number(summary_, row, col + 3, raw.max);
+        }
+        col += 4;
+        book_.optionalNumber(summary_, row, col++, meanOf(g.aPrime));
+        for (const std::size_t level : {1u, 2u, 3u, 4u, 5u, 0u}) {
+            if (g.profiled > 0) {
+                book_.number(summary_, row, col, g.shareSums[level] / g.profiled);
+            }
+            ++col;
         }
         ++row;
     };
@@ -217,21 +239,29 @@ void WorkbookReport::skipped(SkippedLine line) {
 
 void WorkbookReport::writeFiles(const WorkbookInfo& info) {
     const int sheet = book_.addSheet("Files");
-    book_.heading(sheet, 0, 0, "Report written");
-    book_.text(sheet, 0, 1, info.written);
-    constexpr std::array<std::string_view, 6> columns = {"File",    "Last changed",  "Lines read",
-                                                         "Results", "Lines skipped", "Problem"};
+    // Dates are spreadsheet dates, in UTC, so that they sort and compute whatever the zone of
+    // the computer that opens the workbook.
+    book_.heading(sheet, 0, 0, "Report written (UTC)");
+    if (info.writtenAt) {
+        book_.dateTime(sheet, 0, 1, *info.writtenAt);
+    } else {
+        book_.text(sheet, 0, 1, info.written);
+    }
+    constexpr std::array<std::string_view, 6> columns = {
+        "File", "Last changed (UTC)", "Lines read", "Results", "Lines skipped", "Problem"};
     for (std::size_t c = 0; c < columns.size(); ++c) {
         book_.heading(sheet, 2, int(c), columns[c]);
     }
     book_.columnWidth(sheet, 0, 0, 32);
-    book_.columnWidth(sheet, 1, 1, 18);
+    book_.columnWidth(sheet, 1, 1, 20);
     book_.columnWidth(sheet, 2, 4, 12);
     book_.columnWidth(sheet, 5, 5, 40);
     int row = 3;
     for (const FileSummary& file : info.files) {
         book_.text(sheet, row, 0, file.label);
-        book_.text(sheet, row, 1, file.modified);
+        if (file.modifiedAt) {
+            book_.dateTime(sheet, row, 1, *file.modifiedAt);
+        }
         book_.number(sheet, row, 2, double(file.lines));
         book_.number(sheet, row, 3, double(file.results));
         book_.number(sheet, row, 4, double(file.skipped));

@@ -8,6 +8,7 @@
 #include "analysis/class_report.h"
 #include "output/xlsx/xlsx.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,14 +23,16 @@ namespace quorvel::report {
 struct FileSummary {
     std::string label;    // the class label
     std::string modified; // when the file was last changed; empty if unknown
-    long long lines = 0;  // lines read, empty and skipped ones included
+    std::optional<std::chrono::system_clock::time_point> modifiedAt; // the same, as a time
+    long long lines = 0; // lines read, empty and skipped ones included
     long long results = 0;
     long long skipped = 0; // lines that were not a result
     std::string problem;   // why the file could not be read (wholly), if so
 };
 
 struct WorkbookInfo {
-    std::string written; // the date of the report
+    std::string written;                                            // the date of the report
+    std::optional<std::chrono::system_clock::time_point> writtenAt; // the same, as a time
     std::vector<FileSummary> files;
     bool pseudonymised = false; // names are pseudonyms: quote no line of the data files
 };

@@ -121,6 +121,9 @@ XlsxWriter::XlsxWriter(const std::string& path) {
     auto* format = workbook_add_format(book(workbook_));
     format_set_bold(format);
     bold_ = format;
+    auto* date = workbook_add_format(book(workbook_));
+    format_set_num_format(date, "yyyy-mm-dd hh:mm:ss");
+    date_ = date;
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -160,6 +163,18 @@ void XlsxWriter::heading(int sheet, int row, int column, std::string_view value)
     if (auto* s = sheetOf(sheets_, sheet); s != nullptr) {
         note(worksheet_write_string(s, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                     cellText(value).c_str(), static_cast<lxw_format*>(bold_)));
+    }
+}
+
+void XlsxWriter::dateTime(int sheet, int row, int column,
+                          std::chrono::system_clock::time_point when) {
+    // A spreadsheet date is the number of days since 1899-12-30, the time of day its fraction.
+    using namespace std::chrono;
+    constexpr auto epoch = sys_days{1899y / 12 / 30};
+    const double days = duration<double, days::period>(when - epoch).count();
+    if (auto* s = sheetOf(sheets_, sheet); s != nullptr && std::isfinite(days)) {
+        note(worksheet_write_number(s, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                    days, static_cast<lxw_format*>(date_)));
     }
 }
 

@@ -6,6 +6,7 @@
 // opens it, and no text is ever taken for a formula. Rows of a sheet must be written in order;
 // memory stays constant whatever the number of rows.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
     void heading(int sheet, int row, int column, std::string_view value); // bold
     void number(int sheet, int row, int column, double value);            // nothing if not finite
     void optionalNumber(int sheet, int row, int column, const std::optional<double>& value);
+    // A date and time cell (yyyy-mm-dd hh:mm:ss), shown as `when` is in UTC.
+    void dateTime(int sheet, int row, int column, std::chrono::system_clock::time_point when);
     void columnWidth(int sheet, int firstColumn, int lastColumn, double width);
     void freezeTopRows(int sheet, int rows);
 
@@ -50,6 +53,7 @@ private:
     std::vector<void*> sheets_;
     std::vector<std::string> names_;
     void* bold_ = nullptr;
+    void* date_ = nullptr;
     std::string error_;
     bool closed_ = false;
 };

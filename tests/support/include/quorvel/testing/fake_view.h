@@ -22,7 +22,7 @@ public:
     int codeValueValue = 9999;
     std::string idTextValue = "Tester";
     bool timerFails = false;
-    // Off: the requests change the fields below but add nothing to `log` (for measurements).
+    // Off: the requests change the fields below but build nothing for `log` (for the fuzzer).
     bool keepLog = true;
 
     // What the engine asked for.
@@ -50,9 +50,6 @@ public:
     [[nodiscard]] static std::string name(Switchable control);
     [[nodiscard]] static std::string name(Hideable control);
     [[nodiscard]] static std::string name(Caption control);
-
-private:
-    void record(std::string entry);
 };
 
 } // namespace quorvel::testing

@@ -103,9 +103,11 @@ step "the window names its menu entry"
 # Qt passes on as the application id; X11 shows nothing of it.)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$app.desktop")
 [ -n "$wm_class" ] || fail "the menu entry has no StartupWMClass"
-# Asked nothing: recording is turned off for that home before.
+# Asked nothing: recording is turned off for that home before. The display's number starts
+# from one of this run's own, so that another virtual display started at the same moment
+# elsewhere on the machine (xvfb-run's default is :99) does not take it from under us.
 HOME=$tmp/home-x11 XDG_CONFIG_DIRS=$tmp/no-config "$prefix/bin/quorvel-launcher" --no-record >/dev/null
-properties=$(HOME=$tmp/home-x11 XDG_CONFIG_DIRS=$tmp/no-config xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+properties=$(HOME=$tmp/home-x11 XDG_CONFIG_DIRS=$tmp/no-config xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash -c '
     "$1" & pid=$!
     for _ in $(seq 1 100); do
         window=$(xwininfo -root -tree 2>/dev/null | awk "/\"Quorvel v / { print \$1; exit }")

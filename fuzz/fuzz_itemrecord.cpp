@@ -4,6 +4,7 @@
 // every test kept must hold the positions 1 to 120 once each.
 #include "analysis/item_analysis.h"
 #include "input/item_record.h"
+#include "quorvel/scores.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (const ItemTest& test : whole.tests) {
-        if (test.answers.size() != quorvel::report::itemsPerTest) {
+        if (test.answers.size() != quorvel::itemsPerTest) {
             std::abort();
         }
         for (std::size_t i = 0; i < test.answers.size(); ++i) {

@@ -223,6 +223,9 @@ TEST_F(DataFile, ReadOnlyFileIsAccessDenied) {
 TEST_F(DataFile, TooManyOpenFiles) {
     writeFile(file, "");
     const std::string result = inChild([&] {
+        // A sanitizer runtime checks an object's type with a pipe the first time it meets the
+        // type; it meets it here, while descriptors are still free.
+        { const FileError seen(EMFILE); }
         std::vector<int> fds;
         for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) {
             fds.push_back(fd);

@@ -316,7 +316,8 @@ TEST_F(ItemsAnalysis, ControlsRankedBySureness) {
     again.answers[119].item = "rare";
     tests.push_back(few);
     tests.push_back(again);
-    const auto& list = analyseItems(tests, {}).lists[0];
+    const ItemAnalysis analysis = analyseItems(tests, {});
+    const auto& list = analysis.lists[0];
     EXPECT_EQ(statOf(list, "rare").yes, 2);
     EXPECT_DOUBLE_EQ(statOf(list, "rare").yesShare(), 1.0);
     EXPECT_EQ(list.pseudowordsByFalseAlarm.front().item, "p7");

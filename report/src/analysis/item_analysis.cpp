@@ -17,16 +17,15 @@ constexpr int itemsPerLine = 6; // one set: an item of each band and a control i
 constexpr double wordsPerYes = 50;
 } // namespace
 
-std::optional<double> pointBiserial(std::span<const int> answers, std::span<const double> scores) {
-    const std::size_t n = std::min(answers.size(), scores.size());
-    if (n < 2) {
-        return std::nullopt;
-    }
+namespace {
+// Pearson's correlation of the first n values of x and y; none when either does not vary.
+template <typename X, typename Y>
+std::optional<double> correlation(std::span<X> x, std::span<Y> y, std::size_t n) {
     double meanX = 0;
     double meanY = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        meanX += answers[i];
-        meanY += scores[i];
+        meanX += x[i];
+        meanY += y[i];
     }
     meanX /= double(n);
     meanY /= double(n);
@@ -34,16 +33,25 @@ std::optional<double> pointBiserial(std::span<const int> answers, std::span<cons
     double sxx = 0;
     double syy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double dx = answers[i] - meanX;
-        const double dy = scores[i] - meanY;
+        const double dx = x[i] - meanX;
+        const double dy = y[i] - meanY;
         sxy += dx * dy;
         sxx += dx * dx;
         syy += dy * dy;
     }
-    if (sxx <= 0 || syy <= 1e-12) {
+    if (sxx <= 1e-12 || syy <= 1e-12) {
         return std::nullopt;
     }
     return sxy / std::sqrt(sxx * syy);
+}
+} // namespace
+
+std::optional<double> pointBiserial(std::span<const int> answers, std::span<const double> scores) {
+    const std::size_t n = std::min(answers.size(), scores.size());
+    if (n < 2) {
+        return std::nullopt;
+    }
+    return correlation(answers, scores, n);
 }
 
 std::optional<SplitHalf> splitHalf(std::span<const double> firstHalf,
@@ -53,36 +61,22 @@ std::optional<SplitHalf> splitHalf(std::span<const double> firstHalf,
     if (n < 2) {
         return std::nullopt;
     }
-    const auto mean = [n](std::span<const double> x) {
-        double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            sum += x[i];
-        }
-        return sum / double(n);
-    };
-    const double m1 = mean(firstHalf);
-    const double m2 = mean(secondHalf);
-    const double mw = mean(whole);
-    double s12 = 0;
-    double s11 = 0;
-    double s22 = 0;
-    double sww = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double d1 = firstHalf[i] - m1;
-        const double d2 = secondHalf[i] - m2;
-        const double dw = whole[i] - mw;
-        s12 += d1 * d2;
-        s11 += d1 * d1;
-        s22 += d2 * d2;
-        sww += dw * dw;
-    }
-    if (s11 <= 1e-12 || s22 <= 1e-12) {
+    const std::optional<double> r = correlation(firstHalf, secondHalf, n);
+    if (!r) {
         return std::nullopt;
     }
+    double mean = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mean += whole[i];
+    }
+    mean /= double(n);
+    double sww = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sww += (whole[i] - mean) * (whole[i] - mean);
+    }
     SplitHalf result;
-    result.halfCorrelation = s12 / std::sqrt(s11 * s22);
-    const double r = result.halfCorrelation;
-    result.reliability = r <= -1 ? -1 : 2 * r / (1 + r);
+    result.halfCorrelation = *r;
+    result.reliability = *r <= -1 ? -1 : 2 * *r / (1 + *r);
     const double sd = std::sqrt(sww / double(n - 1));
     result.sem = sd * std::sqrt(std::clamp(1 - result.reliability, 0.0, 1.0));
     return result;

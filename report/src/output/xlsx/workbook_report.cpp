@@ -170,6 +170,17 @@ void WorkbookReport::writeSummaries(const ClassReport& report) {
         book_.heading(summary_, row, int(c), summaryColumns[c]);
     }
     ++row;
+    // Mean, SD, min and max in four cells from `col`; empty where they are not defined.
+    const auto summaryCells = [this](int r, int col, const Summary& values) {
+        if (values.count > 0) {
+            book_.number(summary_, r, col, values.mean);
+            if (values.count > 1) {
+                book_.number(summary_, r, col + 1, values.sd);
+            }
+            book_.number(summary_, r, col + 2, values.min);
+            book_.number(summary_, r, col + 3, values.max);
+        }
+    };
     const auto put = [&](std::string_view kind, std::string_view cls, std::string_view group,
                          const GroupStats& g) {
         int col = 0;
@@ -179,15 +190,7 @@ void WorkbookReport::writeSummaries(const ClassReport& report) {
         book_.number(summary_, row, col++, g.results);
         book_.number(summary_, row, col++, g.counted());
         book_.number(summary_, row, col++, g.excluded);
-        const Summary adjusted = g.adjusted.summary();
-        if (adjusted.count > 0) {
-            book_.number(summary_, row, col, adjusted.mean);
-            if (adjusted.count > 1) {
-                book_.number(summary_, row, col + 1, adjusted.sd);
-            }
-            book_.number(summary_, row, col + 2, adjusted.min);
-            book_.number(summary_, row, col + 3, adjusted.max);
-        }
+        summaryCells(row, col, g.adjusted.summary());
         col += 4;
         book_.optionalNumber(summary_, row, col++, meanOf(g.hMinusF));
         book_.optionalNumber(summary_, row, col++, meanOf(g.cfg));
@@ -200,15 +203,7 @@ void WorkbookReport::writeSummaries(const ClassReport& report) {
             book_.optionalNumber(summary_, row, col + 1, g.reliability.semWords());
         }
         col += 2;
-        const Summary raw = g.raw.summary();
-        if (raw.count > 0) {
-            book_.number(summary_, row, col, raw.mean);
-            if (raw.count > 1) {
-                book_.number(summary_, row, col + 1, raw.sd);
-            }
-            book_.number(summary_, row, col + 2, raw.min);
-            book_.number(summary_, row, col + 3, raw.max);
-        }
+        summaryCells(row, col, g.raw.summary());
         col += 4;
         book_.optionalNumber(summary_, row, col++, meanOf(g.aPrime));
         for (const std::size_t level : {1u, 2u, 3u, 4u, 5u, 0u}) {

@@ -7,7 +7,9 @@
 #   3. the word-file fuzzer, built with clang, for a minute on its seeds, and the fuzzers of the
 #      report's data-file and item-record readers for 25 seconds each;
 #   4. the tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (the packages
-#      and the word lists, checked in stage 1, are left out).
+#      and the word lists, checked in stage 1, are left out);
+#   5. the engine, text and report suites built for Windows and run under Wine, and the report
+#      program's outputs compared with those of stage 1's (scripts/windows.sh suites).
 # QUORVEL_QUICK=1 runs the first stage only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,3 +69,6 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
     ctest --test-dir "$asan" --output-on-failure --parallel "$jobs" --timeout 900 \
         --exclude-regex '^(packaging_|wordlists_)'   # packages and word lists are checked once, from the normal build
+
+stage "the engine, text and report suites on Windows, under Wine"
+QUORVEL_BUILD_DIR=$build QUORVEL_JOBS=$jobs "$root/scripts/windows.sh" suites

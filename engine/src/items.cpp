@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#if __has_include(<sys/random.h>)
 #include <sys/random.h>
+#endif
 
 namespace quorvel {
 
 std::string newTestId() {
     std::array<unsigned char, 16> bytes{};
     std::size_t got = 0;
+#if __has_include(<sys/random.h>)
     while (got < bytes.size()) {
         const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
         if (n < 0) {
@@ -24,8 +27,9 @@ std::string newTestId() {
         }
         got += static_cast<std::size_t>(n);
     }
+#endif
     if (got < bytes.size()) {
-        // A kernel without getrandom: the library's own non-deterministic source.
+        // A kernel without getrandom, or Windows: the library's own non-deterministic source.
         std::random_device device;
         for (auto& byte : bytes) {
             byte = static_cast<unsigned char>(device());

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#ifndef _WIN32 // the appends with the system's own calls; on Windows: windows/datafile_test.cpp
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -313,6 +315,7 @@ TEST(ItemRecord, ControlCharactersOfEveryFieldBecomeBlanks) {
               "a [2Jb c    \xC3\xA9");
 }
 
+#ifndef _WIN32 // a symbolic link that leads nowhere as the data file
 struct SaveCase {
     const char* label;
     bool dataFile;       // a data file that takes the line
@@ -369,6 +372,7 @@ TEST_F(ItemRecordRun, DataFileErrorWritesNoItems) {
     EXPECT_THROW(take(run), Error);
     EXPECT_EQ(readFile(itemsFile), "");
 }
+#endif
 
 class ItemRecordAppend : public ::testing::Test {
 protected:
@@ -379,6 +383,7 @@ protected:
     std::vector<ItemAnswer> answers = std::vector<ItemAnswer>(120, {1, 1, 1, "1", "word", true, 5});
 };
 
+#ifndef _WIN32
 // A write that stops half-way (a full disk) leaves the file as it was, header and all, and
 // says so with the data file's message.
 TEST_F(ItemRecordAppend, FailedWriteIsCutBack) {
@@ -437,3 +442,4 @@ TEST_F(ItemRecordAppend, OneHeaderWhenManyFinishTogether) {
         EXPECT_EQ(rows[k][0], rows[1 + (k - 1) / 120 * 120][0]); // each test's rows together
     }
 }
+#endif

@@ -258,14 +258,20 @@ INSTANTIATE_TEST_SUITE_P(
                                         view.timerFails = true;
                                         writeFile(dir / "quorvel_dat.txt", "");
                                     },
-                                    "Not enough timers available", false},
-                      FinishFailure{"full_disk",
+                                    "Not enough timers available", false}),
+    quorvel::testing::caseLabel);
+
+#ifndef _WIN32 // a full device as the data file
+INSTANTIATE_TEST_SUITE_P(
+    DataFile, FinishFailures,
+    ::testing::Values(FinishFailure{"full_disk",
                                     [](FakeView&, const std::filesystem::path& dir) {
                                         std::filesystem::create_symlink("/dev/full",
                                                                         dir / "quorvel_dat.txt");
                                     },
                                     "I/O error 28", true}),
     quorvel::testing::caseLabel);
+#endif
 
 // The set is shown from store entry 5 down to 0 after six swaps with draws of range 6.
 TEST_F(TestRunTest, SetOrderFollowsTheRandomSource) {

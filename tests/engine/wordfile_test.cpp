@@ -6,11 +6,13 @@
 #include "quorvel/testing/word_files.h"
 #include "quorvel/wordfile.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -73,6 +75,7 @@ TEST_F(LoadWordFile, MissingFileOrDirectoryNamesTheCataloguePath) {
     EXPECT_EQ(loadError(dir.path()), "Cannot open file quorvel_res/english5k.txt");
 }
 
+#ifndef _WIN32 // the locks, devices and pipes of Windows: windows/wordfile_test.cpp
 // Another program writing the file holds an exclusive lock; we must not read half a file.
 TEST_F(LoadWordFile, FileLockedForWritingCannotBeOpened) {
     writeFile(file, wordFileText(3));
@@ -93,6 +96,8 @@ TEST_F(LoadWordFile, SharedReadersDoNotBlockUs) {
     ::close(reader);
 }
 
+#endif
+
 TEST_F(LoadWordFile, CapacityIsOneMebibyte) {
     std::string text(wordStoreCapacity, 'a');
     writeFile(file, text);
@@ -101,6 +106,7 @@ TEST_F(LoadWordFile, CapacityIsOneMebibyte) {
     EXPECT_EQ(loadError(file), "Text exceeds memo capacity");
 }
 
+#ifndef _WIN32
 // Endless sources stop at the capacity instead of eating memory or hanging.
 TEST_F(LoadWordFile, EndlessDeviceAndSilentPipe) {
     EXPECT_EQ(loadError("/dev/zero"), "Text exceeds memo capacity");
@@ -108,3 +114,4 @@ TEST_F(LoadWordFile, EndlessDeviceAndSilentPipe) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(loadWordFile(fifo, "x").count(), 0);
 }
+#endif

@@ -178,9 +178,9 @@ TEST_F(Program, JoinedLineIsAWarningOnly) {
 
 TEST_F(Program, UnreadableFileGoesOnWithTheOthers) {
     const std::string data = write("dat.txt", good);
-    EXPECT_EQ(run({(dir_ / "missing.txt").string(), dir_.string(), data}), ExitCode::inputProblem);
-    EXPECT_NE(err_.str().find("cannot read " + (dir_ / "missing.txt").string()), std::string::npos);
-    EXPECT_NE(err_.str().find("cannot read " + dir_.string() + ": is a directory"),
+    EXPECT_EQ(run({path("missing.txt"), dir_.generic_string(), data}), ExitCode::inputProblem);
+    EXPECT_NE(err_.str().find("cannot read " + path("missing.txt")), std::string::npos);
+    EXPECT_NE(err_.str().find("cannot read " + dir_.generic_string() + ": is a directory"),
               std::string::npos);
     EXPECT_NE(out_.str().find(",Tester,"), std::string::npos);
 }

@@ -403,7 +403,7 @@ TEST(ItemsCommandLine, ItemRecordsBesideDataFiles) {
     const auto& dir = temp.path();
     const auto write = [&](const char* name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
-        return (dir / name).string();
+        return (dir / name).generic_string();
     };
     const auto read = [&](const char* name) {
         std::ifstream file(dir / name, std::ios::binary);

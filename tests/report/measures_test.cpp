@@ -218,10 +218,21 @@ TEST(ClassView, LanguagePoolsTheVersionsOfAList) {
 }
 
 TEST(ClassView, ClassIsThePathRelativeToTheWorkingFolder) {
+#ifdef _WIN32
+    const std::filesystem::path cwd = "C:\\school\\term2";
+    EXPECT_EQ(classLabel("C:\\school\\term2\\room12\\quorvel_dat.txt", cwd),
+              "room12/quorvel_dat.txt");
+    EXPECT_EQ(classLabel("C:/school/term2/./room14//quorvel_dat.txt", cwd),
+              "room14/quorvel_dat.txt");
+    EXPECT_EQ(classLabel("D:\\elsewhere\\quorvel_dat.txt", cwd), "D:/elsewhere/quorvel_dat.txt");
+    EXPECT_EQ(classLabel("\\\\server\\share\\class\\quorvel_dat.txt", cwd),
+              "\\\\server\\share\\class\\quorvel_dat.txt");
+#else
     const std::filesystem::path cwd = "/school/term2";
     EXPECT_EQ(classLabel("/school/term2/room12/quorvel_dat.txt", cwd), "room12/quorvel_dat.txt");
     EXPECT_EQ(classLabel("/school/term2/./room14//quorvel_dat.txt", cwd), "room14/quorvel_dat.txt");
     EXPECT_EQ(classLabel("/elsewhere/quorvel_dat.txt", cwd), "/elsewhere/quorvel_dat.txt");
+#endif
     EXPECT_EQ(classLabel("-", cwd), "(standard input)");
     const auto here = std::filesystem::current_path();
     EXPECT_EQ(classLabel("room12/quorvel_dat.txt", here), "room12/quorvel_dat.txt");

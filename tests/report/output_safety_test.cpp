@@ -12,11 +12,13 @@
 #include <map>
 #include <new>
 #include <streambuf>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
 using namespace quorvel::report;
 namespace fs = std::filesystem;
@@ -148,6 +150,7 @@ TEST_F(OutputSafety, WorkbookWithAnErrorIsNotPutInPlace) {
     EXPECT_EQ(snapshot().size(), before_.size() + 2); // nothing left behind
 }
 
+#ifndef _WIN32 // a child with a file-size limit, devices and named pipes: POSIX only
 // A long table and a workbook written to a disk that fills up keep the earlier files whole
 // and leave no temporary file. The child's file size limit stands for the full disk.
 TEST_F(OutputSafety, FullDiskKeepsTheEarlierFiles) {
@@ -209,6 +212,7 @@ TEST_F(OutputSafety, InputsThatNeverEndAreRefused) {
     writer.join();
     EXPECT_NE(out_.str().find(",Tester,"), std::string::npos);
 }
+#endif
 
 namespace {
 

@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override { temp_.reset(); }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // With '/' between folders, as the program names files in its outputs on every system.
+    std::string path(const std::string& name) const { return (dir_ / name).generic_string(); }
     std::string write(const std::string& name, std::string_view bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
         return path(name);

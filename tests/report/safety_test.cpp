@@ -13,10 +13,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <poll.h>
 #include <sstream>
+#ifndef _WIN32 // pipes, child processes and signals: POSIX only
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace quorvel::report;
 namespace fs = std::filesystem;
@@ -46,12 +48,18 @@ TEST_F(Safety, OutputThatIsAnInputIsRefused) {
 // The same file under another name, through a symbolic or a hard link, is the same input.
 TEST_F(Safety, SameFileThroughALinkIsRefused) {
     const std::string data = write("quorvel_dat.txt", good);
+#ifdef _WIN32 // symbolic links need an administrator there: hard links only
+    fs::create_hard_link(data, path("table.csv"));
+#else
     fs::create_symlink(data, path("table.csv"));
+#endif
     fs::create_hard_link(data, path("page.html"));
     EXPECT_EQ(run({"-o", path("table.csv"), data}), ExitCode::usage);
     EXPECT_EQ(run({"--html", path("page.html"), path("table.csv")}), ExitCode::usage);
     EXPECT_EQ(read(data), good);
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(path("table.csv")));
+#endif
 }
 
 // Another data file is not an output to overwrite, unless asked for.
@@ -165,6 +173,7 @@ TEST_F(Safety, PageCapped) {
     EXPECT_NE(read(path("r.html")).find("1490 rows are left out"), std::string::npos);
 }
 
+#ifndef _WIN32
 // Standard input is a stream: a result written into a pipe comes out of the table before the
 // pipe is closed.
 TEST(Stream, PipeIsReadAsItComes) {
@@ -239,3 +248,4 @@ TEST(Stream, StoppedRunLeavesNoFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
 }
+#endif

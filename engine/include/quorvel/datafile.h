@@ -24,10 +24,18 @@ struct AppendPolicy {
     std::chrono::milliseconds lockPatience = std::chrono::seconds(20);
     // Longest wait for a pipe, socket or device that takes no more bytes.
     std::chrono::milliseconds stallPatience = std::chrono::seconds(2);
+#ifdef _WIN32
+    // The calls that write to and flush the open file; the same contract as WriteFile (on a
+    // synchronous handle) and FlushFileBuffers, errors in GetLastError().
+    std::function<bool(void* file, const void* bytes, unsigned long count, unsigned long* written)>
+        write;
+    std::function<bool(void* file)> sync;
+#else
     // The calls that write to and synchronise the open file; the same contract as write(2)
     // and fsync(2), errors in errno.
     std::function<ssize_t(int fd, const void* bytes, std::size_t count)> write;
     std::function<int(int fd)> sync;
+#endif
     // Called every few milliseconds while the lock is waited for, so that a window can paint
     // itself meanwhile; the wait stays bounded by `lockPatience`. Unset, the wait just blocks.
     std::function<void()> whileWaiting;
@@ -80,7 +88,8 @@ Appended appendResult(const std::filesystem::path& file, std::string_view line,
                       const AppendPolicy& policy = {});
 
 // The message for a failed open, write, synchronisation or close with the system's error
-// number.
+// number (on Windows, the Windows error code: there the lock is waited for as long, and then
+// it is I/O error 33).
 [[nodiscard]] std::string fileErrorMessage(int errorNumber);
 
 // Plain words for what an error number of a failed append means to the person at the desk

@@ -3,6 +3,7 @@
 
 #include "output/csv/long_csv.h"
 #include "output/html/html.h"
+#include "text/native_path.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,9 @@
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace quorvel::report {
 
@@ -19,9 +23,15 @@ namespace {
 
 std::string localTime(std::time_t t, bool zone) {
     std::tm tm{};
+#ifdef _WIN32
+    if (localtime_s(&tm, &t) != 0) {
+        return {};
+    }
+#else
     if (localtime_r(&t, &tm) == nullptr) {
         return {};
     }
+#endif
     char buffer[64] = {};
     const char* format = zone ? "%Y-%m-%d %H:%M %Z" : "%Y-%m-%d %H:%M";
     const std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
@@ -35,7 +45,7 @@ std::string modifiedText(const std::string& path) {
         return {};
     }
     std::error_code ec;
-    const auto when = std::filesystem::last_write_time(path, ec);
+    const auto when = std::filesystem::last_write_time(nativePath(path), ec);
     if (ec) {
         return {};
     }
@@ -50,7 +60,7 @@ std::optional<std::chrono::system_clock::time_point> modifiedTime(const std::str
         return std::nullopt;
     }
     std::error_code ec;
-    const auto when = std::filesystem::last_write_time(path, ec);
+    const auto when = std::filesystem::last_write_time(nativePath(path), ec);
     if (ec) {
         return std::nullopt;
     }
@@ -87,6 +97,7 @@ std::optional<std::string> ClassOutputs::startWorkbook() {
         }
         bookPath = workbookScratch_->temporaryPath();
     }
+    (workbookScratch_ ? *workbookScratch_ : *workbookFile_).handOverToPath();
     workbook_ = std::make_unique<WorkbookReport>(bookPath);
     return std::nullopt;
 }
@@ -152,7 +163,12 @@ std::optional<std::string> ClassOutputs::finishWorkbook(const WorkbookInfo& info
         options_.sharedReport != nullptr ? *options_.sharedReport : report_, info);
     workbook_.reset();
     if (!problem && workbookScratch_) {
+#ifdef _WIN32
+        const int fd = ::_wopen(nativePath(workbookScratch_->temporaryPath()).c_str(),
+                                _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
         const int fd = ::open(workbookScratch_->temporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+#endif
         std::vector<char> buffer(256 * 1024);
         ssize_t n = fd < 0 ? -1 : 0;
         while (fd >= 0 && (n = ::read(fd, buffer.data(), buffer.size())) > 0 &&

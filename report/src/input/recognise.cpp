@@ -3,6 +3,7 @@
 
 #include "input/item_record.h"
 #include "input/result_line.h"
+#include "text/native_path.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 namespace quorvel::report {
 
@@ -71,6 +75,17 @@ private:
 } // namespace
 
 InputKind inputKindOf(const std::string& path) {
+#ifdef _WIN32
+    const int fd = ::_wopen(nativePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        return InputKind::other;
+    }
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+        ::close(fd);
+        return InputKind::other;
+    }
+#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return InputKind::other;
@@ -80,6 +95,7 @@ InputKind inputKindOf(const std::string& path) {
         ::close(fd);
         return InputKind::other;
     }
+#endif
     Recogniser recogniser;
     std::vector<char> buffer(64 * 1024);
     std::size_t total = 0;

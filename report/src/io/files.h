@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace quorvel::report {
 
 // The identity of a file: two paths (or a path and an open descriptor) name the same file when
 // these agree, through symbolic and hard links alike.
 struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0; // on Windows the volume's serial number
+    std::uint64_t inode = 0;  // on Windows the file's index on the volume
     bool regular = false;
 
     [[nodiscard]] bool sameFile(const FileId& other) const {
@@ -46,6 +46,9 @@ public:
     // The temporary file being written, for a library that writes by path; empty when the
     // output is written directly.
     [[nodiscard]] const std::string& temporaryPath() const { return temporary_; }
+    // Lets a library write the temporary file by its path. On Windows the file is closed for
+    // that (a library may open it without sharing), and commit() still puts it in place.
+    void handOverToPath();
 
 private:
     OutputFile(int descriptor, std::string path, std::string temporary);
@@ -55,7 +58,8 @@ private:
     std::string path_;      // where the output goes
     std::string temporary_; // empty when written directly
     std::string problem_;
-    int pendingSlot_ = -1; // removed if a signal stops the program before commit()
+    int pendingSlot_ = -1;    // removed if a signal stops the program before commit()
+    bool handedOver_ = false; // closed for a library that writes by path
 };
 
 } // namespace quorvel::report

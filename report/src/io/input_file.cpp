@@ -1,16 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/input_file.h"
 
+#include "text/native_path.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <poll.h>
+#endif
 
 namespace quorvel::report {
+
+#ifdef _WIN32
+
+// On Windows a path names a file or a folder (a named pipe has a path of its own kind, which
+// is not looked for): only the folder and a device are refused.
+std::variant<ReadableFile, std::string> ReadableFile::open(const std::string& path,
+                                                           std::chrono::milliseconds /*wait*/) {
+    const int fd = ::_wopen(nativePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        std::error_code ec;
+        if (errno == EACCES && std::filesystem::is_directory(nativePath(path), ec)) {
+            return std::string("is a directory"); // Windows will not open a folder as a file
+        }
+        return std::string(std::strerror(errno));
+    }
+    ReadableFile file(fd);
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    if ((st.st_mode & _S_IFMT) == _S_IFCHR) {
+        return std::string("is a device, not a file");
+    }
+    file.id_ = fileId(fd);
+    return file;
+}
+
+#else
 
 namespace {
 
@@ -69,6 +104,8 @@ std::variant<ReadableFile, std::string> ReadableFile::open(const std::string& pa
     file.id_ = fileId(fd);
     return file;
 }
+
+#endif
 
 ReadableFile::ReadableFile(ReadableFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)), id_(other.id_),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/labels.h"
 
+#include "text/native_path.h"
+
 namespace quorvel::report {
 
 std::string languageOf(std::string_view listName) {
@@ -39,7 +41,15 @@ std::string classLabel(std::string_view path, const std::filesystem::path& worki
     }
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path absolute = fs::absolute(fs::path(path), ec).lexically_normal();
+#ifdef _WIN32
+    // A network path (\\server\share\...) is shown as given: the library takes its first two
+    // separators for one.
+    const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (path.size() > 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+        return std::string(path);
+    }
+#endif
+    const fs::path absolute = fs::absolute(nativePath(path), ec).lexically_normal();
     if (ec) {
         return std::string(path);
     }

@@ -2,6 +2,7 @@
 #include "output/xlsx/workbook_report.h"
 
 #include "stats/indices.h"
+#include "text/native_path.h"
 
 #include <algorithm>
 #include <array>
@@ -74,7 +75,7 @@ std::string standingText(Standing s) {
 } // namespace
 
 std::string classSheetTitle(std::string_view classLabel) {
-    const std::filesystem::path path{std::string(classLabel)};
+    const std::filesystem::path path = nativePath(classLabel);
     if (path.filename() == "quorvel_dat.txt" && path.has_parent_path()) {
         return path.parent_path().generic_string();
     }

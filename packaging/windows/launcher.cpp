@@ -6,26 +6,25 @@
 // folder the installer was given (HKLM\Software\Quorvel, ClassFolder). With no data file there
 // it asks once per folder whether to keep results; a "no" is remembered. --results makes the
 // HTML report of the folder's results and opens it.
-#include <windows.h>
-
-#include <shellapi.h>
-#include <shlobj.h>
+#include "quorvel/version.h"
 
 #include <cwchar>
 #include <fstream>
 #include <optional>
+#include <shellapi.h>
+#include <shlobj.h>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "quorvel/version.h"
+#include <windows.h>
 
 namespace {
 
-const wchar_t *const title = L"Quorvel";
+const wchar_t* const title = L"Quorvel";
 
-std::string utf8(const std::wstring &text) {
-    if (text.empty()) return {};
+std::string utf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
@@ -34,8 +33,9 @@ std::string utf8(const std::wstring &text) {
     return out;
 }
 
-std::wstring wide(const std::string &text) {
-    if (text.empty()) return {};
+std::wstring wide(const std::string& text) {
+    if (text.empty())
+        return {};
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
@@ -45,9 +45,10 @@ std::wstring wide(const std::string &text) {
 
 // Text for a terminal when there is one (the launcher is a windowed program: it writes to the
 // console it was started from, or to redirected standard handles).
-void print(const std::wstring &text, bool error = false) {
+void print(const std::wstring& text, bool error = false) {
     const HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return;
     DWORD mode = 0;
     const std::wstring line = text + L"\r\n";
     DWORD written = 0;
@@ -65,17 +66,18 @@ bool quiet() {
     return GetEnvironmentVariableW(L"QUORVEL_LAUNCHER_QUIET", value, 8) > 0 && value[0] == L'1';
 }
 
-[[noreturn]] void fail(const std::wstring &text) {
+[[noreturn]] void fail(const std::wstring& text) {
     print(L"quorvel-launcher: " + text, true);
-    if (!quiet()) MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
+    if (!quiet())
+        MessageBoxW(nullptr, text.c_str(), title, MB_OK | MB_ICONERROR);
     ExitProcess(1);
 }
 
 std::wstring systemMessage(DWORD code) {
-    wchar_t *buffer = nullptr;
+    wchar_t* buffer = nullptr;
     const DWORD size = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = size > 0 ? std::wstring(buffer, size) : L"error " + std::to_wstring(code);
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
@@ -84,48 +86,54 @@ std::wstring systemMessage(DWORD code) {
 }
 
 std::optional<std::wstring> knownFolder(REFKNOWNFOLDERID id) {
-    wchar_t *path = nullptr;
+    wchar_t* path = nullptr;
     std::optional<std::wstring> out;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path))) out = path;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path)))
+        out = path;
     CoTaskMemFree(path);
     return out;
 }
 
-bool isFolder(const std::wstring &path) {
+bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool isFile(const std::wstring &path) {
+bool isFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool exists(const std::wstring &path) {
+bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring trim(std::wstring text) {
     const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'; };
-    while (!text.empty() && blank(text.back())) text.pop_back();
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
     std::size_t start = 0;
-    while (start < text.size() && blank(text[start])) ++start;
+    while (start < text.size() && blank(text[start]))
+        ++start;
     return text.substr(start);
 }
 
 // The last folder= line of a configuration file (UTF-8, with or without a byte-order mark).
-std::optional<std::wstring> folderLine(const std::wstring &file) {
+std::optional<std::wstring> folderLine(const std::wstring& file) {
     std::ifstream in(file.c_str(), std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string line;
     std::optional<std::wstring> folder;
     bool first = true;
     while (std::getline(in, line)) {
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
         first = false;
         const std::wstring text = trim(wide(line));
         const auto equals = text.find(L'=');
-        if (equals == std::wstring::npos || trim(text.substr(0, equals)) != L"folder") continue;
+        if (equals == std::wstring::npos || trim(text.substr(0, equals)) != L"folder")
+            continue;
         folder = trim(text.substr(equals + 1));
     }
     return folder;
@@ -138,7 +146,8 @@ std::optional<std::wstring> installedClassFolder() {
                      RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, value, &size) != ERROR_SUCCESS)
         return std::nullopt;
     std::wstring folder = trim(value);
-    if (folder.empty()) return std::nullopt;
+    if (folder.empty())
+        return std::nullopt;
     return folder;
 }
 
@@ -148,7 +157,7 @@ struct WorkingFolder {
     std::wstring setIn; // where a class folder was named
 };
 
-bool absolute(const std::wstring &path) {
+bool absolute(const std::wstring& path) {
     return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
            path.rfind(L"\\\\", 0) == 0;
 }
@@ -159,8 +168,9 @@ WorkingFolder workingFolder(bool makeOwn) {
     const auto localAppData = knownFolder(FOLDERID_LocalAppData);
     std::optional<std::wstring> folder;
     std::wstring setIn;
-    for (const auto &base : {appData, programData}) {
-        if (!base || folder) continue;
+    for (const auto& base : {appData, programData}) {
+        if (!base || folder)
+            continue;
         const std::wstring file = *base + L"\\Quorvel\\quorvel.conf";
         if (auto line = folderLine(file)) {
             folder = *line;
@@ -168,10 +178,12 @@ WorkingFolder workingFolder(bool makeOwn) {
         }
     }
     if (!folder) {
-        if ((folder = installedClassFolder())) setIn = L"the installation (CLASSFOLDER)";
+        if ((folder = installedClassFolder()))
+            setIn = L"the installation (CLASSFOLDER)";
     }
     if (!folder || folder->empty()) {
-        if (!localAppData) fail(L"cannot find the folder for the user's own data (LocalAppData)");
+        if (!localAppData)
+            fail(L"cannot find the folder for the user's own data (LocalAppData)");
         WorkingFolder own{*localAppData + L"\\Quorvel", false, {}};
         if (makeOwn && !isFolder(own.path) && !CreateDirectoryW(own.path.c_str(), nullptr))
             fail(L"cannot create the working folder " + own.path + L": " +
@@ -194,7 +206,8 @@ WorkingFolder workingFolder(bool makeOwn) {
 std::wstring programFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -205,17 +218,18 @@ std::wstring programFolder() {
 }
 
 // Opening for appending writes nothing and changes nothing; it is what the program will do.
-bool appendable(const std::wstring &file) {
+bool appendable(const std::wstring& file) {
     const HANDLE handle =
         CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
     CloseHandle(handle);
     return true;
 }
 
-void checkAppendable(const std::wstring &work) {
-    for (const wchar_t *name : {L"quorvel_dat.txt", L"quorvel_items.tsv"}) {
+void checkAppendable(const std::wstring& work) {
+    for (const wchar_t* name : {L"quorvel_dat.txt", L"quorvel_items.tsv"}) {
         const std::wstring file = work + L"\\" + name;
         if (exists(file) && !appendable(file))
             fail(L"results cannot be kept: " + file +
@@ -225,12 +239,12 @@ void checkAppendable(const std::wstring &work) {
     }
 }
 
-void makeDataFile(const std::wstring &data) {
+void makeDataFile(const std::wstring& data) {
     const HANDLE handle = CreateFileW(data.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        fail(L"cannot make the data file " + data +
-             L", so results cannot be kept there: " + systemMessage(GetLastError()));
+        fail(L"cannot make the data file " + data + L", so results cannot be kept there: " +
+             systemMessage(GetLastError()));
     CloseHandle(handle);
 }
 
@@ -245,57 +259,66 @@ std::vector<std::wstring> declinedFolders() {
     std::ifstream in(declinedFile().c_str(), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) folders.push_back(wide(line));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            folders.push_back(wide(line));
     }
     return folders;
 }
 
-bool sameFolder(const std::wstring &a, const std::wstring &b) {
+bool sameFolder(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-bool isDeclined(const std::wstring &work) {
-    for (const auto &folder : declinedFolders())
-        if (sameFolder(folder, work)) return true;
+bool isDeclined(const std::wstring& work) {
+    for (const auto& folder : declinedFolders())
+        if (sameFolder(folder, work))
+            return true;
     return false;
 }
 
-void writeDeclined(const std::vector<std::wstring> &folders) {
+void writeDeclined(const std::vector<std::wstring>& folders) {
     const std::wstring file = declinedFile();
     CreateDirectoryW(file.substr(0, file.find_last_of(L'\\')).c_str(), nullptr);
     std::ofstream out(file.c_str(), std::ios::binary | std::ios::trunc);
-    for (const auto &folder : folders) out << utf8(folder) << "\r\n";
-    if (!out.flush()) fail(L"cannot note the answer in " + file);
+    for (const auto& folder : folders)
+        out << utf8(folder) << "\r\n";
+    if (!out.flush())
+        fail(L"cannot note the answer in " + file);
 }
 
-void rememberNo(const std::wstring &work) {
-    if (isDeclined(work)) return;
+void rememberNo(const std::wstring& work) {
+    if (isDeclined(work))
+        return;
     auto folders = declinedFolders();
     folders.push_back(work);
     writeDeclined(folders);
 }
 
-void forgetNo(const std::wstring &work) {
-    if (!isDeclined(work)) return;
+void forgetNo(const std::wstring& work) {
+    if (!isDeclined(work))
+        return;
     auto folders = declinedFolders();
-    std::erase_if(folders, [&](const std::wstring &folder) { return sameFolder(folder, work); });
+    std::erase_if(folders, [&](const std::wstring& folder) { return sameFolder(folder, work); });
     writeDeclined(folders);
 }
 
 // The installed word lists, copied into the working folder. A copy that the launcher made
 // (marked by the version it came from) is renewed when another version is installed; a
 // quorvel_res folder of the user's own is left alone.
-void provideWordLists(const std::wstring &installed, const std::wstring &work) {
+void provideWordLists(const std::wstring& installed, const std::wstring& work) {
     const std::wstring res = work + L"\\quorvel_res";
     const std::wstring marker = res + L"\\installed-version.txt";
     const std::string version = QUORVEL_VERSION;
     if (isFolder(res)) {
-        if (!isFile(marker)) return;
+        if (!isFile(marker))
+            return;
         std::ifstream in(marker.c_str(), std::ios::binary);
         std::string copied;
         std::getline(in, copied);
-        if (copied == version) return;
+        if (copied == version)
+            return;
     } else if (exists(res)) {
         return;
     } else if (!CreateDirectoryW(res.c_str(), nullptr)) {
@@ -316,7 +339,7 @@ void provideWordLists(const std::wstring &installed, const std::wstring &work) {
     out << version << "\r\n";
 }
 
-bool hasLines(const std::wstring &file) {
+bool hasLines(const std::wstring& file) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     return GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) &&
            !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -324,7 +347,7 @@ bool hasLines(const std::wstring &file) {
 }
 
 // A command-line argument quoted as CommandLineToArgvW reads it back.
-std::wstring quoted(const std::wstring &argument) {
+std::wstring quoted(const std::wstring& argument) {
     std::wstring out = L"\"";
     std::size_t backslashes = 0;
     for (const wchar_t c : argument) {
@@ -341,10 +364,12 @@ std::wstring quoted(const std::wstring &argument) {
 }
 
 // Runs a program and waits for it; its exit code, or nothing when it could not be started.
-std::optional<DWORD> run(const std::wstring &program, const std::vector<std::wstring> &arguments,
-                         const std::wstring &folder, bool wait, const std::wstring &errorFile = {}) {
+std::optional<DWORD> run(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                         const std::wstring& folder, bool wait,
+                         const std::wstring& errorFile = {}) {
     std::wstring command = quoted(program);
-    for (const auto &argument : arguments) command += L" " + quoted(argument);
+    for (const auto& argument : arguments)
+        command += L" " + quoted(argument);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     HANDLE errors = INVALID_HANDLE_VALUE;
@@ -360,12 +385,14 @@ std::optional<DWORD> run(const std::wstring &program, const std::vector<std::wst
         }
     }
     PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
-                       errors != INVALID_HANDLE_VALUE, CREATE_NO_WINDOW * (errors != INVALID_HANDLE_VALUE),
-                       nullptr, folder.c_str(), &startup, &process);
-    if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
-    if (!started) return std::nullopt;
+    const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
+                                        errors != INVALID_HANDLE_VALUE,
+                                        CREATE_NO_WINDOW * (errors != INVALID_HANDLE_VALUE),
+                                        nullptr, folder.c_str(), &startup, &process);
+    if (errors != INVALID_HANDLE_VALUE)
+        CloseHandle(errors);
+    if (!started)
+        return std::nullopt;
     DWORD code = 0;
     if (wait) {
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -376,22 +403,23 @@ std::optional<DWORD> run(const std::wstring &program, const std::vector<std::wst
     return code;
 }
 
-std::string readAll(const std::wstring &file) {
+std::string readAll(const std::wstring& file) {
     std::ifstream in(file.c_str(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-int results(const std::wstring &here, const std::wstring &work) {
+int results(const std::wstring& here, const std::wstring& work) {
     const std::wstring data = work + L"\\quorvel_dat.txt";
     const std::wstring items = work + L"\\quorvel_items.tsv";
     if (!hasLines(data)) {
         const std::wstring reason =
-            exists(data) ? L"No test has been finished in " + work + L" since recording was turned on."
-                         : L"Recording is off in " + work +
-                               L", so no results are kept there. Start Quorvel and answer Yes to "
-                               L"keeping results, or run quorvel-launcher --record.";
+            exists(data)
+                ? L"No test has been finished in " + work + L" since recording was turned on."
+                : L"Recording is off in " + work +
+                      L", so no results are kept there. Start Quorvel and answer Yes to "
+                      L"keeping results, or run quorvel-launcher --record.";
         print(L"quorvel-launcher: no results to report: " + reason, true);
         if (!quiet())
             MessageBoxW(nullptr, (L"There are no results to report yet. " + reason).c_str(), title,
@@ -399,34 +427,39 @@ int results(const std::wstring &here, const std::wstring &work) {
         return 1;
     }
     const auto local = knownFolder(FOLDERID_LocalAppData);
-    if (!local) fail(L"cannot find the folder for the user's own data (LocalAppData)");
+    if (!local)
+        fail(L"cannot find the folder for the user's own data (LocalAppData)");
     const std::wstring outFolder = *local + L"\\Quorvel";
     CreateDirectoryW(outFolder.c_str(), nullptr);
     const std::wstring out = outFolder + L"\\quorvel-results.html";
     const std::wstring errorFile = outFolder + L"\\quorvel-results.log";
-    std::vector<std::wstring> arguments{L"--html", out, L"--title", L"Quorvel results: " + work, data};
+    std::vector<std::wstring> arguments{L"--html", out, L"--title", L"Quorvel results: " + work,
+                                        data};
     if (hasLines(items)) {
         arguments.push_back(L"--items");
         arguments.push_back(items);
     }
     DeleteFileW(out.c_str());
     const std::wstring report = here + L"\\quorvel-report.exe";
-    if (!isFile(report)) fail(L"the report program " + report + L" is missing");
+    if (!isFile(report))
+        fail(L"the report program " + report + L" is missing");
     // The report program says so when it skips lines it cannot read, and still makes the page
     // of the rest; only a missing page is a failure.
     run(report, arguments, work, true, errorFile);
     const std::string messages = readAll(errorFile);
-    if (!hasLines(out)) fail(L"the report could not be made: " + wide(messages));
-    if (!messages.empty()) print(wide(messages), true);
+    if (!hasLines(out))
+        fail(L"the report could not be made: " + wide(messages));
+    if (!messages.empty())
+        print(wide(messages), true);
     print(out);
-    if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", out.c_str(), nullptr, nullptr,
-                                                SW_SHOWNORMAL)) <= 32 &&
+    if (reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", out.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32 &&
         !quiet())
         fail(L"the report is in " + out + L", but it could not be opened");
     return 0;
 }
 
-const wchar_t *const usage =
+const wchar_t* const usage =
     L"Usage: quorvel-launcher [OPTION]\r\n"
     L"Start the Quorvel vocabulary test in its working folder.\r\n"
     L"\r\n"
@@ -443,14 +476,14 @@ const wchar_t *const usage =
 
 enum class Mode { Start, Record, NoRecord, Results, Folder };
 
-int launch(const std::vector<std::wstring> &arguments) {
+int launch(const std::vector<std::wstring>& arguments) {
     Mode mode = Mode::Start;
     if (arguments.size() > 1) {
         print(L"quorvel-launcher: one option at a time", true);
         return 2;
     }
     if (!arguments.empty()) {
-        const std::wstring &option = arguments.front();
+        const std::wstring& option = arguments.front();
         if (option == L"--help" || option == L"-h" || option == L"/?") {
             print(usage);
             return 0;
@@ -459,10 +492,14 @@ int launch(const std::vector<std::wstring> &arguments) {
             print(L"quorvel-launcher (Quorvel) " + wide(QUORVEL_VERSION));
             return 0;
         }
-        if (option == L"--record") mode = Mode::Record;
-        else if (option == L"--no-record") mode = Mode::NoRecord;
-        else if (option == L"--results") mode = Mode::Results;
-        else if (option == L"--folder") mode = Mode::Folder;
+        if (option == L"--record")
+            mode = Mode::Record;
+        else if (option == L"--no-record")
+            mode = Mode::NoRecord;
+        else if (option == L"--results")
+            mode = Mode::Results;
+        else if (option == L"--folder")
+            mode = Mode::Folder;
         else {
             print(L"quorvel-launcher: unknown option '" + option + L"'", true);
             print(usage, true);
@@ -472,7 +509,7 @@ int launch(const std::vector<std::wstring> &arguments) {
 
     const std::wstring here = programFolder();
     const WorkingFolder folder = workingFolder(mode != Mode::Results && mode != Mode::Folder);
-    const std::wstring &work = folder.path;
+    const std::wstring& work = folder.path;
     const std::wstring data = work + L"\\quorvel_dat.txt";
 
     switch (mode) {
@@ -481,7 +518,8 @@ int launch(const std::vector<std::wstring> &arguments) {
         return 0;
     case Mode::Record:
         checkAppendable(work);
-        if (!exists(data)) makeDataFile(data);
+        if (!exists(data))
+            makeDataFile(data);
         forgetNo(work);
         print(L"quorvel-launcher: recording is on: every finished test adds its line to " + data);
         return 0;
@@ -502,7 +540,8 @@ int launch(const std::vector<std::wstring> &arguments) {
     }
 
     const std::wstring program = here + L"\\quorvel.exe";
-    if (!isFile(program)) fail(L"the program " + program + L" is missing");
+    if (!isFile(program))
+        fail(L"the program " + program + L" is missing");
     checkAppendable(work);
     provideWordLists(here + L"\\quorvel_res", work);
     if (!exists(data) && !isDeclined(work)) {
@@ -520,9 +559,14 @@ int launch(const std::vector<std::wstring> &arguments) {
                 L"(quorvel-launcher --record turns recording on later).";
             switch (MessageBoxW(nullptr, question.c_str(), title,
                                 MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1)) {
-            case IDYES: makeDataFile(data); break;
-            case IDNO: rememberNo(work); break;
-            default: return 0; // Cancel: nothing started, nothing remembered
+            case IDYES:
+                makeDataFile(data);
+                break;
+            case IDNO:
+                rememberNo(work);
+                break;
+            default:
+                return 0; // Cancel: nothing started, nothing remembered
             }
         }
     }
@@ -535,11 +579,13 @@ int launch(const std::vector<std::wstring> &arguments) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Text to the console this was started from, if any.
-    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr) AttachConsole(ATTACH_PARENT_PROCESS);
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr)
+        AttachConsole(ATTACH_PARENT_PROCESS);
     int count = 0;
-    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::wstring> arguments;
-    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+    for (int i = 1; i < count; ++i)
+        arguments.emplace_back(argv[i]);
     LocalFree(argv);
     return launch(arguments);
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks what a school downloads for Windows:
+# - the zip holds one folder with both programs, the word lists, the licences and a README;
+# - the MSI, installed under Wine for every user with a class folder, puts the programs in
+#   Program Files, two entries in the Start menu and the class folder where the launcher finds
+#   it; the launcher then works in that folder; uninstalling takes the programs away and leaves
+#   the data file.
+#   tests/windows/check_packages.sh ZIP MSI
+# Needs WINEPREFIX (scripts/windows.sh sets it).
+set -euo pipefail
+zip=$1
+msi=$2
+wine=${QUORVEL_WINE:-/usr/lib/wine/wine64}
+export QUORVEL_LAUNCHER_QUIET=1
+failures=0
+check() { # DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "  ok: $what"
+    else
+        echo "  FAILED: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+echo "the zip: $zip"
+folder=$(basename "$zip" .zip)
+listing=$(unzip -Z1 "$zip")
+for file in quorvel.exe quorvel-report.exe README.txt LICENSE.txt LICENSE-Qt.txt word-lists.txt \
+    quorvel_res/english5k.txt quorvel_res/svensk5k.txt; do
+    check "it holds $folder/$file" grep -qxF "$folder/$file" <<<"$listing"
+done
+check "it holds nothing outside $folder/" bash -c '! grep -qv "^$1/" <<<"$2"' _ "$folder" "$listing"
+check "its README has Windows line ends" bash -c 'unzip -p "$1" "$2/README.txt" | head -n1 | grep -q $'"'"'\r$'"'" _ "$zip" "$folder"
+
+echo "the MSI: $msi"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/class"
+class_windows="Z:${work//\//\\}\\class"
+installed="$WINEPREFIX/drive_c/Program Files/Quorvel"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+"$wine" msiexec /i "$msi" /qn CLASSFOLDER="$class_windows" >/dev/null 2>&1
+check "it installs the programs into Program Files" \
+    test -f "$installed/quorvel.exe" -a -f "$installed/quorvel-report.exe" -a -f "$installed/quorvel-launcher.exe"
+check "it installs the eight word lists" test "$(ls "$installed/quorvel_res" | wc -l)" -eq 8
+check "it adds Quorvel to the Start menu" test -f "$menu/Quorvel.lnk"
+check "it adds Quorvel results to the Start menu" test -f "$menu/Quorvel results.lnk"
+launcher() { (cd "$work" && "$wine" "$installed/quorvel-launcher.exe" "$@" 2>&1 | tr -d '\r'); }
+check "the launcher works in the class folder it was given" \
+    test "$(launcher --folder)" = "$class_windows"
+launcher --record >/dev/null
+check "recording is turned on in the class folder" test -f "$work/class/quorvel_dat.txt"
+printf 'Eve : 3900: 3650: English 5K 20 19 18 12 9: 1 \r\n' >"$work/class/quorvel_dat.txt"
+"$wine" msiexec /x "$msi" /qn >/dev/null 2>&1
+check "uninstalling takes the programs away" test ! -e "$installed/quorvel.exe"
+check "uninstalling takes the Start-menu entries away" test ! -e "$menu/Quorvel.lnk"
+check "uninstalling leaves the data file as it was" \
+    grep -qF 'Eve : 3900: 3650: English 5K 20 19 18 12 9: 1 ' "$work/class/quorvel_dat.txt"
+if [ "$failures" -ne 0 ]; then
+    echo "the zip and the MSI: $failures checks FAILED" >&2
+    exit 1
+fi
+echo "the zip and the MSI: passed"

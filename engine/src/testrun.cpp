@@ -87,7 +87,7 @@ void TestRun::nextwd(std::optional<std::int64_t> now) {
     view_.setEnabled(Switchable::YES, true);
     view_.setEnabled(Switchable::NO, true);
 
-    auto item = split(state_.itemlist.get(state_.itemlistCursor));
+    auto item = split(state_.itemlist.view(state_.itemlistCursor));
     state_.twordMark = std::move(item.levelMark);
     state_.tword = std::move(item.word);
     view_.setText(Caption::tword, state_.tword);
@@ -101,7 +101,7 @@ void TestRun::nextwd(std::optional<std::int64_t> now) {
 }
 
 void TestRun::nextset() {
-    const std::string line = state_.wlist.get(state_.nextset);
+    const std::string_view line = state_.wlist.view(state_.nextset);
     state_.itemlistLine = state_.nextset < static_cast<int>(state_.wlistLine.size())
                               ? state_.wlistLine[static_cast<std::size_t>(state_.nextset)]
                               : 0;
@@ -110,7 +110,8 @@ void TestRun::nextset() {
     state_.itemlist.clear();
     for (int k = 0; k < itemsPerLine; ++k) {
         const auto start = static_cast<std::size_t>(k * itemWidth);
-        state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth) : std::string());
+        state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth)
+                                                   : std::string_view());
     }
     std::iota(state_.itemlistSlot.begin(), state_.itemlistSlot.end(), 1);
     for (int i = 0; i < itemsPerLine; ++i) {

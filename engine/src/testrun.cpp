@@ -191,15 +191,15 @@ void TestRun::finish() {
 void TestRun::savedata() {
     const Appended result =
         appendResult(workDir_ / std::string(dataFileName), state_.savedata, files_);
-    const auto items = workDir_ / std::string(itemsFileName);
-    if (!recordFileExists(items)) {
-        return;
-    }
     try {
-        appendItems(items,
-                    {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header,
-                     state_.code},
-                    state_.answers, files_);
+        // The item record is looked for once, and its rows built only when it is there.
+        appendItems(
+            workDir_ / std::string(itemsFileName),
+            [this] {
+                return ItemTest{newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id,
+                                state_.Header, state_.code};
+            },
+            state_.answers, files_);
     } catch (const FileError& error) {
         throw Error(itemsNotSaved(result, error));
     }

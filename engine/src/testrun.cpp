@@ -92,9 +92,14 @@ void TestRun::nextwd(std::optional<std::int64_t> now) {
     state_.tword = std::move(item.word);
     view_.setText(Caption::tword, state_.tword);
     showPhase(glyph::answering);
-    state_.shownItem = {state_.nextwd, state_.itemlistLine,
-                        state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)],
-                        state_.twordMark, state_.tword};
+    ItemAnswer& shown = state_.shownItem;
+    shown.position = state_.nextwd;
+    shown.line = state_.itemlistLine;
+    shown.slot = state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)];
+    shown.level = state_.twordMark;
+    shown.item = state_.tword;
+    shown.yes = false;
+    shown.rtMs = 0;
     // After an answer the next item appears at the time of the click: one reading of the clock.
     state_.shownAt = now ? *now : clock_.monotonicMilliseconds();
     --state_.itemlistCursor;
@@ -129,7 +134,8 @@ void TestRun::recordAnswer(bool yes, std::int64_t clickedAt) {
     }
     state_.shownItem.yes = yes;
     state_.shownItem.rtMs = clickedAt - state_.shownAt;
-    state_.answers.push_back(std::exchange(state_.shownItem, {}));
+    state_.answers.push_back(std::move(state_.shownItem));
+    state_.shownItem = {};
 }
 
 void TestRun::YES() {

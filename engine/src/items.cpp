@@ -102,11 +102,16 @@ std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) 
 
 Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
                      std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
-    if (!recordFileExists(file)) {
-        return Appended::noFile; // most folders keep no item record: build no rows for it
-    }
-    return appendRecordWithHeader(file, std::string(itemsHeader) + '\n', itemRows(test, answers),
-                                  policy);
+    return appendItems(
+        file, [&test] { return test; }, answers, policy);
+}
+
+Appended appendItems(const std::filesystem::path& file, const std::function<ItemTest()>& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
+    // Most folders keep no item record: nothing is built until the file is there.
+    static const std::string header = std::string(itemsHeader) + '\n';
+    return appendBuiltRecord(
+        file, header, [&] { return itemRows(test(), answers); }, policy);
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ struct ItemTest {
 // and builds no rows, when no such file exists (a directory of that name counts as none).
 // Raises FileError.
 Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
+
+// As above, with the columns the rows share made by `test` only once the file has been found.
+Appended appendItems(const std::filesystem::path& file, const std::function<ItemTest()>& test,
                      std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
 
 } // namespace quorvel

@@ -240,38 +240,40 @@ same_outputs() {
 # The programs with Qt for Windows, the window's suites under Wine on a virtual display, and a
 # whole test in the real window. Without Qt for Windows in the cache this shows as skipped.
 window_dir=$build/window-${libs##*-}
-window() {
-    if [ ! -f "$qt/.complete" ]; then
-        echo "the window on Windows: SKIPPED (no Qt for Windows in $qt; scripts/windows.sh qt builds it)"
-        return
-    fi
+have_qt() {
+    [ -f "$qt/.complete" ] && return 0
+    echo "$1: SKIPPED (no Qt for Windows in $qt; scripts/windows.sh qt builds it)"
+    return 1
+}
+build_window() { # TARGET...
     build_libs
     PKG_CONFIG_LIBDIR="$libs/lib/pkgconfig:/usr/$mingw/lib/pkgconfig" \
         cmake -S "$root" -B "$window_dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQUORVEL_MINGW_PREFIXES="$libs" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=ON
-    local targets=(quorvel quorvel-report quorvel-launcher)
-    [ "${1:-}" = programs ] ||
-        targets+=(quorvel_ui_units_test quorvel_ui_window_test quorvel_ui_items_test
-            quorvel_ui_records_roundtrip_test)
-    cmake --build "$window_dir" --parallel "$jobs" --target "${targets[@]}"
-    wine_env
-    local display=(xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24")
-    if [ "${1:-}" != programs ]; then
-        "${display[@]}" ctest --test-dir "$window_dir" --output-on-failure --timeout 1200 \
-            --tests-regex '^ui_'
-    fi
+    cmake --build "$window_dir" --parallel "$jobs" --target quorvel quorvel-report \
+        quorvel-launcher "$@"
+}
+display=(xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24")
+whole_test() {
     "${display[@]}" "$root/tests/windows/whole_test.sh" "$window_dir/ui/quorvel.exe" \
         "$root/quorvel_res" "$window_dir/whole-test.png"
+}
+window() {
+    have_qt "the window on Windows" || return 0
+    build_window quorvel_ui_units_test quorvel_ui_window_test quorvel_ui_items_test \
+        quorvel_ui_records_roundtrip_test
+    wine_env
+    "${display[@]}" ctest --test-dir "$window_dir" --output-on-failure --timeout 1200 \
+        --tests-regex '^ui_'
+    whole_test
 }
 
 # What a school downloads: a portable folder as a zip, and the MSI, both in $build/dist.
 package() {
-    if [ ! -f "$qt/.complete" ]; then
-        echo "the zip and the MSI: SKIPPED (no Qt for Windows in $qt)"
-        return
-    fi
-    [ -f "$window_dir/ui/quorvel.exe" ] || window programs
+    have_qt "the zip and the MSI" || return 0
+    build_window
+    wine_env
     local version
     version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
     local dist=$build/dist stage=$build/dist/quorvel-$version-windows-x64
@@ -291,8 +293,9 @@ package() {
     sed 's/$/\r/' "$root/quorvel_res/README.md" >"$stage/word-lists.txt"
     (cd "$dist" && zip -qrX "quorvel-$version-windows-x64.zip" "quorvel-$version-windows-x64")
     cp "$root/packaging/windows/quorvel.ico" "$stage/"
-    wixl -a x64 -D SourceDir="$stage" -o "$dist/quorvel-$version-x64.msi" \
-        "$window_dir/packaging/windows/quorvel.wxs"
+    # wixl takes the files' paths relative to the folder it runs in.
+    (cd "$stage" && wixl -a x64 -D SourceDir=. -o "$dist/quorvel-$version-x64.msi" \
+        "$window_dir/packaging/windows/quorvel.wxs")
     "$root/tests/windows/check_packages.sh" "$dist/quorvel-$version-windows-x64.zip" \
         "$dist/quorvel-$version-x64.msi"
     echo "made: $dist/quorvel-$version-windows-x64.zip and $dist/quorvel-$version-x64.msi"
@@ -325,7 +328,11 @@ case $what in
         # The programs and the whole test in the real window only (the test command's stage).
         install_deps
         stage "a whole test in the real window on Windows, under Wine"
-        window programs
+        if have_qt "a whole test in the real window"; then
+            build_window
+            wine_env
+            whole_test
+        fi
         ;;
     package)
         install_deps

@@ -11,12 +11,16 @@
 #include <cwchar>
 #include <fstream>
 #include <optional>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// windows.h first: the shell's headers need what it defines.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
 
 namespace {
 

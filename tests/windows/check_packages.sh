@@ -41,13 +41,23 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/class"
 class_windows="Z:${work//\//\\}\\class"
 installed="$WINEPREFIX/drive_c/Program Files/Quorvel"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+check "it installs for every user of the computer (ALLUSERS=1)" \
+    bash -c 'msiinfo export "$1" Property | tr -d "\\r" | grep -qx "ALLUSERS.1"' _ "$msi"
+# Wine's installer puts the Start-menu entries of an installation for every user into the
+# installing user's menu, where Windows puts them into the common one: either counts here.
+start_menu() {
+    local common="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+    local own
+    own=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs' -type d | head -n 1)
+    [ -e "$common/$1" ] || { [ -n "$own" ] && [ -e "$own/$1" ]; }
+}
+absent() { ! "$@"; }
 "$wine" msiexec /i "$msi" /qn CLASSFOLDER="$class_windows" >/dev/null 2>&1
 check "it installs the programs into Program Files" \
     test -f "$installed/quorvel.exe" -a -f "$installed/quorvel-report.exe" -a -f "$installed/quorvel-launcher.exe"
 check "it installs the eight word lists" test "$(ls "$installed/quorvel_res" | wc -l)" -eq 8
-check "it adds Quorvel to the Start menu" test -f "$menu/Quorvel.lnk"
-check "it adds Quorvel results to the Start menu" test -f "$menu/Quorvel results.lnk"
+check "it adds Quorvel to the Start menu" start_menu Quorvel.lnk
+check "it adds Quorvel results to the Start menu" start_menu "Quorvel results.lnk"
 launcher() { (cd "$work" && "$wine" "$installed/quorvel-launcher.exe" "$@" 2>&1 | tr -d '\r'); }
 check "the launcher works in the class folder it was given" \
     test "$(launcher --folder)" = "$class_windows"
@@ -56,7 +66,7 @@ check "recording is turned on in the class folder" test -f "$work/class/quorvel_
 printf 'Eve : 3900: 3650: English 5K 20 19 18 12 9: 1 \r\n' >"$work/class/quorvel_dat.txt"
 "$wine" msiexec /x "$msi" /qn >/dev/null 2>&1
 check "uninstalling takes the programs away" test ! -e "$installed/quorvel.exe"
-check "uninstalling takes the Start-menu entries away" test ! -e "$menu/Quorvel.lnk"
+check "uninstalling takes the Start-menu entries away" absent start_menu Quorvel.lnk
 check "uninstalling leaves the data file as it was" \
     grep -qF 'Eve : 3900: 3650: English 5K 20 19 18 12 9: 1 ' "$work/class/quorvel_dat.txt"
 if [ "$failures" -ne 0 ]; then

@@ -59,8 +59,20 @@ check "it installs the eight word lists" test "$(ls "$installed/quorvel_res" | w
 check "it adds Quorvel to the Start menu" start_menu Quorvel.lnk
 check "it adds Quorvel results to the Start menu" start_menu "Quorvel results.lnk"
 launcher() { (cd "$work" && "$wine" "$installed/quorvel-launcher.exe" "$@" 2>&1 | tr -d '\r'); }
+launcher_start() { (cd "$work" && "$wine" "$installed/quorvel-launcher.exe" >/dev/null 2>&1); }
+export -f launcher_start
+export work wine installed
 check "the launcher works in the class folder it was given" \
     test "$(launcher --folder)" = "$class_windows"
+conf="$WINEPREFIX/drive_c/ProgramData/Quorvel/quorvel.conf"
+mkdir -p "$work/lab" "${conf%/*}"
+printf 'folder=Z:%s\\lab\r\n' "${work//\//\\}" >"$conf"
+check "a folder= line in ProgramData's quorvel.conf counts before the installer's" \
+    test "$(launcher --folder)" = "Z:${work//\//\\}\\lab"
+printf 'folder=Z:%s\\unplugged\n' "${work//\//\\}" >"$conf"
+check "a class folder that cannot be found is refused, and nothing is made" \
+    bash -c '! "$@" && [ ! -e "$0/unplugged" ]' "$work" launcher_start
+rm -f "$conf"
 launcher --record >/dev/null
 check "recording is turned on in the class folder" test -f "$work/class/quorvel_dat.txt"
 printf 'Eve : 3900: 3650: English 5K 20 19 18 12 9: 1 \r\n' >"$work/class/quorvel_dat.txt"

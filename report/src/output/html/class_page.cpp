@@ -33,9 +33,19 @@ std::string indexCell(const std::optional<double>& value) {
 
 void ClassPage::add(const Record& record, bool counted) {
     ++seen_;
-    if (rows_.size() < maxRows_) {
-        rows_.push_back({record, counted});
+    if (rows_.size() >= maxRows_) {
+        return;
     }
+    // The texts cut to what the table shows, so that a row takes little memory whatever the
+    // line held.
+    Row row{record, counted};
+    for (std::string* text :
+         {&row.record.result.name, &row.record.result.listName, &row.record.language}) {
+        if (text->size() > maxNameLength) {
+            *text = shortened(*text, maxNameLength);
+        }
+    }
+    rows_.push_back(std::move(row));
 }
 
 void ClassPage::skipped(SkippedLine line) {
@@ -97,8 +107,7 @@ constexpr int candidateColumns = 21;
 std::string groupRow(const Record& r) {
     return "<tr class=\"group\"><th colspan=\"" + std::to_string(candidateColumns) +
            "\" class=\"text\">" + escapeHtml(r.file) + " \u00B7 " +
-           escapeHtml(listTitle(shortened(r.result.listName, ClassPage::maxNameLength))) +
-           "</th></tr>";
+           escapeHtml(listTitle(r.result.listName)) + "</th></tr>";
 }
 
 // A score recomputed from the counts; a mark where the stored one differs.
@@ -179,7 +188,7 @@ std::string candidateRow(const Record& r, bool counted, int number, int maxFalse
                        : r.standing == Standing::Warning ? "<tr class=\"warning\">"
                                                          : "<tr>";
     html += "<td>" + std::to_string(number) + "</td><td class=\"text name\">" +
-            escapeHtml(shortened(r.result.name, ClassPage::maxNameLength)) + "</td>";
+            escapeHtml(r.result.name) + "</td>";
     for (const int level : {1, 2, 3, 4, 5, 0}) {
         html += "<td>" + std::to_string(r.result.counts[level]) + "</td>";
     }

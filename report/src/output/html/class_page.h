@@ -54,7 +54,7 @@ public:
 
 private:
     struct Row {
-        Record record;
+        Record record; // its name, list name and language cut to maxNameLength characters
         bool counted = true;
     };
 

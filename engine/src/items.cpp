@@ -73,6 +73,11 @@ std::string itemField(std::string_view bytes) {
     return out;
 }
 
+// The rows below are written in the order of the record's columns.
+static_assert(itemColumns.size() == 12 && itemColumns[0] == "test_id" && itemColumns[4] == "code" &&
+                  itemColumns[11] == "rt_ms",
+              "itemRows() writes the columns of item_columns.txt in their order");
+
 std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) {
     // The columns every row of the test shares, up to and including the code.
     const std::string shared = itemField(test.testId) + '\t' + itemField(test.finishedUtc) + '\t' +

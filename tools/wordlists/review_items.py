@@ -29,11 +29,23 @@ once. Exit status 0, or 2 when a file cannot be read or holds no item record.
 
 import argparse
 import math
+import os
 import sys
 from collections import defaultdict
 
-COLUMNS = ("test_id", "finished_utc", "name", "list", "code", "position",
-           "line", "slot", "level", "item", "answer", "rt_ms")
+# The columns of the item record, from the list the test program and the
+# report program are built from.
+COLUMNS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                            "text", "item_columns.txt")
+
+
+def read_columns(path=COLUMNS_FILE):
+    with open(path, encoding="utf-8") as f:
+        return tuple(line.strip() for line in f
+                     if line.strip() and not line.startswith("#"))
+
+
+COLUMNS = read_columns()
 
 
 def read_rows(stream, where):

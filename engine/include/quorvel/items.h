@@ -2,6 +2,7 @@
 #pragma once
 
 #include "quorvel/datafile.h"
+#include "quorvel/item_columns.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,9 +19,8 @@ namespace quorvel {
 // this name already exists in the working folder, like the data file.
 inline constexpr std::string_view itemsFileName = "quorvel_items.tsv";
 
-// The columns of the item record, in order; the header row holds these names.
-inline constexpr std::string_view itemsHeader =
-    "test_id\tfinished_utc\tname\tlist\tcode\tposition\tline\tslot\tlevel\titem\tanswer\trt_ms";
+// The columns of the item record and its header row are itemColumns and itemsHeader
+// (quorvel/item_columns.h); itemRows() writes them in that order.
 
 // One answered item. Texts are Windows-1252 bytes, as the test holds them.
 struct ItemAnswer {

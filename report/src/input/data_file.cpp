@@ -106,6 +106,11 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
     if (blank(bytes)) {
         return;
     }
+    record_.line = lineNumber_;
+    if (ResultView single; parseSingleLine(bytes, single)) {
+        emit(single, encoding, false);
+        return;
+    }
     LineParse parse = parseLine(bytes);
     if (!parse.ok()) {
         std::string reason = "skipped, not a result (" + parse.error + ")";
@@ -122,18 +127,22 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
                      "); each is read and flagged for checking",
                  bytes, encoding);
     }
-    record_.line = lineNumber_;
     for (const ResultLine& result : parse.results) {
-        record_.result.name.clear();
-        appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
-        record_.result.listName.clear();
-        appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
-        record_.result.storedRaw = result.storedRaw;
-        record_.result.storedAdjusted = result.storedAdjusted;
-        record_.result.counts = result.counts;
-        record_.derive(options_.maxFalseAlarms, parse.joined());
-        sink_.record(record_);
+        emit({result.name, result.storedRaw, result.storedAdjusted, result.listName, result.counts},
+             encoding, parse.joined());
     }
+}
+
+void DataFileReader::emit(const ResultView& result, Encoding encoding, bool joined) {
+    record_.result.name.clear();
+    appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
+    record_.result.listName.clear();
+    appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
+    record_.result.storedRaw = result.storedRaw;
+    record_.result.storedAdjusted = result.storedAdjusted;
+    record_.result.counts = result.counts;
+    record_.derive(options_.maxFalseAlarms, joined);
+    sink_.record(record_);
 }
 
 DataFile readDataFile(std::string_view bytes, std::string_view fileName, int maxFalseAlarms) {

@@ -37,13 +37,25 @@ std::optional<int> toNumber(std::string_view digits) {
     return static_cast<int>(value);
 }
 
+// Up to nine digits, which always fit an int, read directly; longer numbers by toNumber.
+std::optional<int> digitsToNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) {
+        return toNumber(digits);
+    }
+    int value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // Takes the decimal number at the end of text off it.
 std::optional<int> takeNumberFromEnd(std::string_view& text) {
     std::size_t start = text.size();
     while (start > 0 && isDigit(text[start - 1])) {
         --start;
     }
-    const auto number = toNumber(text.substr(start));
+    const auto number = digitsToNumber(text.substr(start));
     if (number) {
         text.remove_suffix(text.size() - start);
     }
@@ -56,7 +68,7 @@ std::optional<int> takeNumberFromStart(std::string_view& text) {
     while (end < text.size() && isDigit(text[end])) {
         ++end;
     }
-    const auto number = toNumber(text.substr(0, end));
+    const auto number = digitsToNumber(text.substr(0, end));
     if (number) {
         text.remove_prefix(end);
     }
@@ -79,13 +91,8 @@ bool takePrefix(std::string_view& text, std::string_view prefix) {
     return true;
 }
 
-struct Single {
-    std::optional<ResultLine> result;
-    std::string error;
-};
-
 // "name: raw: adjusted: list": the scores are the rightmost ": <number>: <number>: " in text.
-bool splitNameScoresList(std::string_view text, ResultLine& result) {
+bool splitNameScoresList(std::string_view text, ResultView& result) {
     for (std::size_t at = text.rfind(": "); at != std::string_view::npos;
          at = at == 0 ? std::string_view::npos : text.rfind(": ", at - 1)) {
         std::string_view rest = text.substr(at + 2);
@@ -97,39 +104,39 @@ bool splitNameScoresList(std::string_view text, ResultLine& result) {
         if (!adjusted || !takePrefix(rest, ": ")) {
             continue;
         }
-        result.name = std::string(text.substr(0, at));
+        result.name = text.substr(0, at);
         result.storedRaw = *raw;
         result.storedAdjusted = *adjusted;
-        result.listName = std::string(rest);
+        result.listName = rest;
         return true;
     }
     return false;
 }
 
-Single parseSingle(std::string_view text) {
+// Reads text as one result; the error when it is none.
+const char* parseSingle(std::string_view text, ResultView& result) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
     }
     if (text.empty()) {
-        return {std::nullopt, "empty line"};
+        return "empty line";
     }
-    ResultLine result;
     const auto controls = takeNumberFromEnd(text);
     if (!controls || !takeSuffix(text, ": ")) {
-        return {std::nullopt, "does not end in \": <control count>\""};
+        return "does not end in \": <control count>\"";
     }
     result.counts[0] = *controls;
     for (int band = 5; band >= 1; --band) {
         const auto count = takeNumberFromEnd(text);
         if (!count || !takeSuffix(text, " ")) {
-            return {std::nullopt, "no five band counts before \": <control count>\""};
+            return "no five band counts before \": <control count>\"";
         }
         result.counts[band] = *count;
     }
     if (!splitNameScoresList(text, result)) {
-        return {std::nullopt, "no \": <raw>: <adjusted>: \" before the list name"};
+        return "no \": <raw>: <adjusted>: \" before the list name";
     }
-    return {std::move(result), {}};
+    return nullptr;
 }
 
 // The list names of the catalogue, as the test program writes them (Windows-1252) and as an
@@ -208,18 +215,28 @@ bool isCatalogueList(std::string_view listName) {
     return false;
 }
 
-LineParse parseLine(std::string_view line) {
-    Single last = parseSingle(line);
-    if (!last.result) {
-        return {{}, std::move(last.error)};
+bool parseSingleLine(std::string_view line, ResultView& result) {
+    if (parseSingle(line, result) != nullptr) {
+        return false;
     }
-    if (!isCatalogueList(last.result->listName)) {
-        return {{std::move(*last.result)}, {}};
+    // Results joined on one line need a ": " in the name and a list of the catalogue.
+    return result.name.find(": ") == std::string_view::npos || !isCatalogueList(result.listName);
+}
+
+LineParse parseLine(std::string_view line) {
+    ResultView view;
+    if (const char* error = parseSingle(line, view)) {
+        return {{}, error};
+    }
+    ResultLine last{std::string(view.name), view.storedRaw, view.storedAdjusted,
+                    std::string(view.listName), view.counts};
+    if (!isCatalogueList(last.listName)) {
+        return {{std::move(last)}, {}};
     }
     // A result appended to a line that had no line end: the name then holds whole results,
     // each ending in ": <control count> ". They are taken apart in one pass from the left, and
     // only where each part names a list of the catalogue.
-    const std::string_view name = last.result->name;
+    const std::string_view name = last.name;
     LineParse parse;
     std::size_t partStart = 0;
     for (std::size_t at = name.find(": "); at != std::string_view::npos;) {
@@ -235,9 +252,9 @@ LineParse parseLine(std::string_view line) {
         at = name.find(": ", end);
     }
     if (!parse.results.empty()) {
-        last.result->name.erase(0, partStart);
+        last.name.erase(0, partStart);
     }
-    parse.results.push_back(std::move(*last.result));
+    parse.results.push_back(std::move(last));
     return parse;
 }
 

@@ -31,6 +31,19 @@ struct LineParse {
 // line is read in one pass, in time linear in its length.
 [[nodiscard]] LineParse parseLine(std::string_view line);
 
+// One result as parts of the line it was read from.
+struct ResultView {
+    std::string_view name;
+    int storedRaw = 0;
+    int storedAdjusted = 0;
+    std::string_view listName;
+    Counts counts{};
+};
+
+// The common case without a copy: true when the line holds exactly one result, which is then
+// what parseLine would read; false when it holds none or several (parseLine tells which).
+[[nodiscard]] bool parseSingleLine(std::string_view line, ResultView& result);
+
 // Whether a list name is one of the catalogue's, in Windows-1252 or in UTF-8.
 [[nodiscard]] bool isCatalogueList(std::string_view listName);
 

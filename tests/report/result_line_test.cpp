@@ -47,6 +47,20 @@ TEST_P(ParseLine, ReadsFromTheRight) {
     } else {
         EXPECT_EQ(parse.error, "");
     }
+    // The reader's path without copies takes a line only when it holds exactly one result,
+    // and reads it as parseLine does; it leaves to parseLine only names with ": " in them.
+    ResultView view;
+    const bool single = parseSingleLine(c.line, view);
+    const bool one = c.expected.size() == 1;
+    EXPECT_TRUE(!single || one);
+    if (one && c.expected.front().name.find(": ") == std::string::npos) {
+        EXPECT_TRUE(single);
+    }
+    if (single && one) {
+        EXPECT_EQ((ResultLine{std::string(view.name), view.storedRaw, view.storedAdjusted,
+                              std::string(view.listName), view.counts}),
+                  c.expected.front());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

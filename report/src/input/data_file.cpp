@@ -108,7 +108,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
     }
     record_.line = lineNumber_;
     if (ResultView single; parseSingleLine(bytes, single)) {
-        emit(single, encoding, false);
+        deliver(single, encoding, false);
         return;
     }
     LineParse parse = parseLine(bytes);
@@ -128,12 +128,13 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
                  bytes, encoding);
     }
     for (const ResultLine& result : parse.results) {
-        emit({result.name, result.storedRaw, result.storedAdjusted, result.listName, result.counts},
-             encoding, parse.joined());
+        deliver(
+            {result.name, result.storedRaw, result.storedAdjusted, result.listName, result.counts},
+            encoding, parse.joined());
     }
 }
 
-void DataFileReader::emit(const ResultView& result, Encoding encoding, bool joined) {
+void DataFileReader::deliver(const ResultView& result, Encoding encoding, bool joined) {
     record_.result.name.clear();
     appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
     record_.result.listName.clear();

@@ -56,7 +56,7 @@ public:
 
 private:
     void line(std::string_view bytes, bool tooLong);
-    void emit(const ResultView& result, Encoding encoding, bool joined);
+    void deliver(const ResultView& result, Encoding encoding, bool joined);
     // How one line's texts are read.
     [[nodiscard]] Encoding encodingOf(std::string_view bytes) const;
     void diagnose(Diagnostic::Kind kind, std::string message, std::string_view bytes,

@@ -286,6 +286,8 @@ class ReadingTest(unittest.TestCase):
             ("a real class on a control", [("blurk", "ok", "")] + fine[1:],
              ["'blurk' has class 'ok'"]),
             ("an item not read", fine[:4], ["'went' not read"]),
+            ("rows waiting for their reader", fine[:3] + [("tresk", "", ""), ("went", "", "")],
+             ["2 items not read yet"]),
         ]
         for what, rows, expected in cases:
             with self.subTest(what):

@@ -15,7 +15,8 @@ Checks every catalogue file in DIR (or only the FILEs named):
   analyser or word list of the language, of its close relatives or of another
   test language; with --freq-dir, no control item in the subtitle lists of the
   five languages, none one edit from a form among the language's 20,000 most
-  frequent, none of eight letters or more two edits from one of the 5,000;
+  frequent (2,000 under five letters), none of eight letters or more two
+  edits from one of the 5,000;
 - discriminability: models that try to tell control items from real items by
   their spelling (cross-validated logistic regression on surface features,
   cross-validated letter-n-gram naive Bayes, and a letter model of the

@@ -153,7 +153,7 @@ INFLECTED_CITATION_SHARE = 0.4
 INFLECTED_REAL_MIN = 2
 # The pool of candidates that get the costly features of likeness.py: for each
 # real item, this many nearest candidates on the cheap features.
-SHORTLIST_PER_ITEM = 30
+SHORTLIST_PER_ITEM = 100
 TRIES_PER_TEMPLATE = 400 # candidates made from one template at most
 TRIES_SHORT_TEMPLATE = 4000  # ... from a template of at most SHORT_TEMPLATE letters
 SHORT_TEMPLATE = 6
@@ -164,7 +164,7 @@ DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
 GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences
 ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
                         # (word start and end included) occurs in two real words
-LOOK_ALIKE_DICE = 0.4   # trigram likeness that makes a long pseudoword a misspelling
+LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...
 TEMPLATE_DICE = 0.6     # trigram likeness that makes a pseudoword a misspelling of its
                         # own template

@@ -389,6 +389,26 @@ class SyllablesTest(unittest.TestCase):
         self.assertGreater(len(seen), 1)
         self.assertNotIn("cortina", seen)
 
+    def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
+                 "bota", "dama", "mesa", "lobo", "tinta", "sopa", "cara"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+        for template, ending in [("pera", "ra"), ("bota", "ta"), ("lobo", "")]:
+            seen = set()
+            for seed in range(200):
+                c = maker.variant(template, random.Random(seed), Everything())
+                if c is not None:
+                    seen.add(c)
+                    self.assertTrue(c.endswith(ending), (template, c))
+                    # one changed letter would leave a near miss of the template
+                    self.assertGreaterEqual(rules.osa(c, template, 2), 2, (template, c))
+            self.assertGreater(len(seen), 5, template)
+
 
 class DictionaryFormTest(unittest.TestCase):
     """Real items are the forms a dictionary lists: no participle of another

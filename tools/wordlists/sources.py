@@ -66,6 +66,26 @@ def load_blocklist(path):
     return out
 
 
+def load_band_moves(path):
+    """Hand list of real items whose subtitle rank does not follow general use:
+    '[lang]' section heads, then 'word level' (the word moves to that band)
+    or 'word -' (struck), '#' comments. Returns {lang: {word: level or None}}."""
+    out = {}
+    lang = None
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            m = re.fullmatch(r"\[(\w+)\]", line)
+            if m:
+                lang = m.group(1)
+                continue
+            word, level = line.split()
+            out.setdefault(lang, {})[word.lower()] = None if level == "-" else int(level)
+    return out
+
+
 def sha256(path):
     h = hashlib.sha256()
     with open(path, "rb") as f:

@@ -63,11 +63,35 @@ def variety_rejection(lang, lemma):
     return None
 
 
-def headwords(lang):
+def not_dictionary_form(lang, lemma):
+    """Why a headword is not the form a dictionary lists, or None: it is also
+    a form of a verb of another lemma (a participle: French "inclus",
+    Swedish "bortkastad"), or (Spanish, Portuguese) the feminine of a
+    headword in -o or -or ("nieta", "hermana")."""
+    for other, tags in lang.analyses.get(lemma, []):
+        if other.lower() != lemma and tags and tags[0] == "vblex":
+            return "form of a verb"
+    if lang.code in ("es", "pt"):
+        for fem, masc in (("a", "o"), ("ora", "or")):
+            if lemma.endswith(fem) and lemma[:-len(fem)] + masc in lang.lemmas:
+                return "feminine of another headword"
+    return None
+
+
+def moved_rank(rank, level):
+    """The rank a headword moved by hand to band level takes: its place in
+    its own band, carried over to the other."""
+    return settings.BAND * (level - 1) + (rank - 1) % settings.BAND + 1
+
+
+def headwords(lang, moves=None):
     """Clean headwords as {level: [(rank, word)]}, and the shapes that
     pseudowords are made from (clean but for hand strikes, varieties and
     dictionaries, so that a hand strike changes no pseudoword), as
-    [(rank, word)]."""
+    [(rank, word)]. moves: {word: band, or None to strike} from the hand
+    list of band moves; a moved headword's own rank is kept in
+    lang.original_rank."""
+    moves = moves or {}
     cands = []
     shapes = []
     for key, rank in sorted(lang.ranks.items(), key=lambda kv: kv[1]):
@@ -78,12 +102,17 @@ def headwords(lang):
             shapes.append((rank, key[0]))
             if key[0] in lang.block:
                 why = "offensive or hand-struck"
+            elif key[0] in moves and moves[key[0]] is None:
+                why = "struck from the bands by hand"
             else:
-                why = variety_rejection(lang, key[0])
+                why = variety_rejection(lang, key[0]) or not_dictionary_form(lang, key[0])
         if why:
             if rank <= settings.BAND * settings.LEVELS:
                 lang.reject("real: " + why)
             continue
+        if moves.get(key[0]):
+            lang.original_rank[key[0]] = rank
+            rank = moved_rank(rank, moves[key[0]])
         cands.append((rank, key[0]))
     # a lemma the analyser spells "soeur" is shown as the dictionary spells it
     spelt = {}
@@ -107,6 +136,7 @@ def headwords(lang):
                 lang.reject("real: hunspell rejects")
             continue
         pool.append((rank, w))
+    pool.sort()
     bands = {lv: [(r, w) for r, w in pool if settings.BAND * (lv - 1) < r <= settings.BAND * lv]
              for lv in range(1, settings.LEVELS + 1)}
     return bands, shapes

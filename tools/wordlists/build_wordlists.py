@@ -27,8 +27,10 @@ import catalogue  # noqa: E402
 import features  # noqa: E402
 import lemmas  # noqa: E402
 import lexicon  # noqa: E402
+import likeness  # noqa: E402
 import output  # noqa: E402
 import pseudowords  # noqa: E402
+import reading  # noqa: E402
 import settings  # noqa: E402
 import sources  # noqa: E402
 
@@ -78,6 +80,7 @@ class Language:
         self.lemma_of = {}
         self.rejections = {}
         self.shapes = []
+        self.original_rank = {}   # headword -> its rank, when a hand move gave it another
 
     def reject(self, why):
         self.rejections[why] = self.rejections.get(why, 0) + 1
@@ -97,6 +100,8 @@ class Shared:
         self.inputs.npm("naughty-words", args.naughty_version)
         self.blocklist = sources.load_blocklist(args.blocklist)
         self.inputs.file("hand blocklist", args.blocklist)
+        self.band_moves = sources.load_band_moves(args.band_moves)
+        self.inputs.file("hand band moves", args.band_moves)
         self.varieties = {}
         for code, cfg in settings.LANGS.items():
             self.varieties[code] = sources.variety_counts(code, args.freq_dir)
@@ -147,8 +152,14 @@ class Shared:
 
 def build_language(code, args, shared):
     lang = Language(code, args, shared)
-    bands_of, lang.shapes = bands.headwords(lang)
     names = [n for n, c in catalogue.FILES.items() if c == code]
+    read = {n: reading.read_back(n, args.reading, args.out) for n in names}
+    kept = {n: read[n].kept_controls for n in names}
+    for n in names:
+        # what the reading struck is never offered again
+        lang.block |= read[n].struck_real
+    struck_controls = set().union(*(read[n].struck_controls for n in names))
+    bands_of, lang.shapes = bands.headwords(lang, shared.band_moves.get(code, {}))
     per_file = {n: {} for n in names}
     meta = {}
     for lv in range(1, settings.LEVELS + 1):
@@ -156,31 +167,57 @@ def build_language(code, args, shared):
         chosen = bands.spread(bands_of[lv], catalogue.LINES * len(names),
                               settings.BAND * (lv - 1), settings.BAND * lv)
         for r, w in chosen:
-            meta[w] = (r, int(round(lang.totals[(lang.lemma_of.get(w, w), "C")])), "")
+            moved = (f"moved by hand from rank {lang.original_rank[w]}"
+                     if w in lang.original_rank else "")
+            meta[w] = (r, int(round(lang.totals[(lang.lemma_of.get(w, w), "C")])), moved)
         for n, dealt in zip(names, bands.deal(chosen, len(names), shared.english)):
             per_file[n][lv] = [w for _, w in dealt]
     real = {w for n in names for lv in per_file[n] for w in per_file[n][lv]}
+    levels = {w: lv for n in names for lv in per_file[n] for w in per_file[n][lv]}
     templates = [w for _, w in lang.shapes if w not in real and len(w) >= settings.MIN_PSEUDO_LENGTH]
     log(code, f"making pseudowords from {len(templates)} headwords")
     rule = pseudowords.Rules(lang, shared.all_forms)
+    rule.real_endings = pseudowords.real_item_endings(real)
     pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker)
+    for c in sorted(struck_controls):
+        pool.pop(c, None)
+    for n in names:
+        for c in kept[n]:
+            pool[c] = read[n].templates.get(c, pool.get(c, "-"))
     log(code, f"{len(pool)} pseudoword candidates survived")
     log(code, f"letters: real items {shape_summary(real)}; candidates {shape_summary(pool)}")
     surface = features.Surface(code, set().union(*lang.wordlists), real,
                                lambda forms: lexicon.analyse(forms, lang.cfg["analyser"]))
-    surface.prepare(sorted(real | set(pool)))
-    chosen = pseudowords.match([(n, sorted(w for lv in per_file[n] for w in per_file[n][lv]))
-                                for n in names], pool, surface,
-                                [w for _, w in lang.shapes], args.seed)
-    vectors = {w: surface.vector(w) for w in sorted(real | set(pool))}
+    analyse = lambda forms: lexicon.analyse(forms, lang.cfg["analyser"])  # noqa: E731
+    letters = set(surface.letters)
+    vocab = {f for f in set(lang.counts) | set().union(*lang.wordlists) if f and set(f) <= letters}
+    vocab -= real | set(pool)
+    vocab -= likeness.family(vocab, real, analyse)
+    log(code, f"lexicon A: {len(vocab)} forms")
+    like = likeness.Likeness(vocab, surface.letters)
+    cheap = {}
+    for w in sorted(real | set(pool)):
+        cheap[w] = pseudowords.full_vector(surface.cheap_vector(w), like.cheap(w))
+    files_real = [(n, sorted(w for lv in per_file[n] for w in per_file[n][lv])) for n in names]
+    short = pseudowords.shortlist(files_real, sorted(pool), cheap,
+                                  settings.SHORTLIST_PER_ITEM * len(names))
+    short = sorted(set(short) | {c for n in names for c in kept[n]})
+    log(code, f"{len(short)} candidates shortlisted")
+    surface.prepare(sorted(real | set(short)))
+    vectors = {w: pseudowords.full_vector(surface.vector(w), like.vector(w))
+               for w in sorted(real | set(short))}
+    sub = {c: pool[c] for c in short}
+    chosen = pseudowords.match_full(files_real, levels, sub, vectors, args.seed, kept)
     chosen = pseudowords.refine({n: {w: lv for lv in per_file[n] for w in per_file[n][lv]} for n in names},
-                                chosen, pool, vectors, log=lambda t: log(code, t))
+                                chosen, sub, vectors, log=lambda t: log(code, t),
+                                fixed={c for n in names for c in kept[n]})
     for n in names:
         per_file[n][0] = chosen[n]
         for w in chosen[n]:
             meta[w] = ("-", 0, "pseudoword from " + pool[w])
     for n in names:
-        output.write_file(args.out, n, per_file[n], meta, random.Random(f"{args.seed}:{n}"))
+        items = output.write_file(args.out, n, per_file[n], meta, random.Random(f"{args.seed}:{n}"))
+        reading.write_sheet(n, items, read[n], args.reading)
     for why in sorted(lang.rejections):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
 
@@ -204,10 +241,15 @@ def main():
     ap.add_argument("--stopwords", required=True, help="stopwords-iso.json of the stopwords-iso package")
     ap.add_argument("--out", required=True, help="folder to write the word files into (quorvel_res)")
     ap.add_argument("--seed", default="quorvel-1", help="seed of every random choice")
-    ap.add_argument("--maker", default="clusters", choices=sorted(pseudowords.MAKERS),
+    ap.add_argument("--maker", default="syllables", choices=sorted(pseudowords.MAKERS),
                     help="how control items are made from headwords: by swapping consonant "
                          "or vowel clusters, or onsets, nuclei and codas of syllables")
     ap.add_argument("--blocklist", default=os.path.join(HERE, "blocklist.txt"))
+    ap.add_argument("--band-moves", default=os.path.join(HERE, "band_moves.txt"),
+                    help="hand list of real items moved to another band or struck")
+    ap.add_argument("--reading", default=os.path.join(HERE, "reading"),
+                    help="folder of the native readings: a rebuild keeps what was read fine, "
+                         "replaces what was struck, and writes every item's row back")
     ap.add_argument("--langs", default="en,fr,es,pt,sv", help="only these languages")
     args = ap.parse_args()
     args.naughty_version = package_version(os.path.join(args.naughty, "package.json"))

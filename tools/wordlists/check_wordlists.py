@@ -15,7 +15,8 @@ Checks every catalogue file in DIR (or only the FILEs named):
   analyser or word list of the language, of its close relatives or of another
   test language; with --freq-dir, no control item in the subtitle lists of the
   five languages, none one edit from a form among the language's 20,000 most
-  frequent, none of eight letters or more two edits from one of the 5,000;
+  frequent (2,000 under five letters), none of eight letters or more two
+  edits from one of the 5,000;
 - discriminability: models that try to tell control items from real items by
   their spelling (cross-validated logistic regression on surface features,
   cross-validated letter-n-gram naive Bayes, and a letter model of the
@@ -203,7 +204,9 @@ def measure_heldout(res_dir, by_lang, items, freq):
             figs[name] = heldout.figures(items[name], judge)
             figs[name]["rule_breakers"] = sum(1 for w in controls[name]
                                               if any(repr(w) in f for f in broken))
-            faults += reading.faults(name, items[name])
+            read_faults = reading.faults(name, items[name])
+            figs[name]["reading"] = read_faults
+            faults += read_faults
             heldout.print_figures(name, figs[name])
             faults += heldout.figure_faults(name, figs[name])
         for a, b in catalogue.VERSION_PAIRS:
@@ -226,6 +229,9 @@ def main(argv=None):
     ap.add_argument("--heldout-report-only", action="store_true",
                     help="print the faults of the held-out judges (figures, rules on control "
                          "items) without counting them")
+    ap.add_argument("--reading-report-only", action="store_true",
+                    help="print the faults of the native reading (items not read yet, items "
+                         "read amiss) without counting them")
     ap.add_argument("--figures-only", action="store_true",
                     help="print the discriminability figures (AUCs, guesser, AUCs of two "
                          "versions) without holding them to their bars")
@@ -270,6 +276,13 @@ def main(argv=None):
             fs, held = measure(args.dir, [n for n in names if n in items], items, args.freq_dir,
                                bars=not args.figures_only)
             faults += fs
+            if args.reading_report_only and not args.heldout_report_only:
+                unread = [f for f in held if ": reading: " in f]
+                held = [f for f in held if ": reading: " not in f]
+                for f in unread:
+                    print("reading, reported only: " + f)
+                print(f"native reading: {len(unread)} faults reported, not counted "
+                      f"(--reading-report-only)")
             if args.heldout_report_only:
                 for f in held:
                     print("held-out, reported only: " + f)

@@ -51,6 +51,23 @@ def reading_counts(name):
     return reading.counts(rows)
 
 
+def reading_cell(r):
+    if r is None:
+        return "not read yet"
+    cell = f"{r[0]} / {r[1]}, {r[2]}"
+    return cell + (f"; {r[3]} of 600 items not read yet" if r[3] else "")
+
+
+def moves_rows(path):
+    """The hand list of band moves as table rows (language, word, band)."""
+    import sources
+    rows = ["| language | item | moved to band |", "| --- | --- | --- |"]
+    for lang, moves in sources.load_band_moves(path).items():
+        for word, level in moves.items():
+            rows.append(f"| {lang} | {word} | {'struck' if level is None else level} |")
+    return rows
+
+
 def main(argv):
     import argparse
     ap = argparse.ArgumentParser()
@@ -104,7 +121,7 @@ def main(argv):
                 f"{h['auc']['forest']:.3f} | {h['auc']['letter-lm']:.3f} | "
                 f"{h['guesser'][hbest]:.0f} ({hbest}) | "
                 f"{h['rule_breakers'] if freq else 'not checked'} | "
-                f"{'not read yet' if r is None else f'{r[0]} / {r[1]}, {r[2]}'} |")
+                f"{reading_cell(r)} |")
     section = "\n".join([
         "## Datasheet", "",
         "Real items by band (level 0 are the control items; a lemma rank counts",
@@ -121,6 +138,15 @@ def main(argv):
         "that a word-likeness score ranks highest, with the best of several scores",
         "and thresholds. Saying yes at random scores about 250.", "",
         *files, "",
+        "### Bands by hand", "",
+        "The bands follow the subtitle counts, which come from film and television:",
+        "military ranks and police words rank early, school and written words late.",
+        "No package of Debian or npm gives a second kind of corpus to blend with them,",
+        "so these real items are moved to another band or struck by hand",
+        "(`tools/wordlists/band_moves.txt`; a moved item keeps its place within the",
+        "band, and its provenance note gives its own rank):", "",
+        *moves_rows(os.path.join(os.path.dirname(os.path.abspath(__file__)), "band_moves.txt")),
+        "",
         (f"Bars: every AUC at most {settings.AUC_MAX} and the guesser at most "
          f"{settings.GUESSER_MAX}. " + (f"Not yet met by: {', '.join(over)}." if over else
                                         "All files meet them.")), "",

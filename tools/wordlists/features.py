@@ -131,6 +131,17 @@ class Surface:
         v += [acc.count(c) for c in self.accent_letters]
         return v
 
+    def cheap_vector(self, w):
+        """vector() with every one-substitution neighbour counted, the
+        item's own forms too (no analyser run)."""
+        lp = self.model.logprobs(w)
+        acc = accented(w, self.letters)
+        v = [len(w), len(acc), sum(lp) / len(lp), min(lp),
+             math.log1p(len(self.substitutions(w))), math.log1p(self.end2[w[-2:]]),
+             math.log1p(self.end3[w[-3:]]), math.log1p(self.start2[w[:2]])]
+        v += [acc.count(c) for c in self.accent_letters]
+        return v
+
     def names(self):
         return FEATURE_NAMES + ["accent " + c for c in self.accent_letters]
 

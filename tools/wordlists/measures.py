@@ -99,19 +99,25 @@ class Frequencies:
             top = sorted(counts, key=lambda f: (-counts[f], f))
             self.near[lang] = (rules.Neighbours(top[:settings.NEAR_ONE_EDIT_TOP]),
                                rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP]
-                                               if len(f) >= settings.NEAR_TWO_EDITS_LENGTH - 2]))
+                                               if len(f) >= settings.NEAR_TWO_EDITS_LENGTH - 2]),
+                               rules.Neighbours(top[:settings.NEAR_ONE_EDIT_SHORT_TOP]))
         return self.near[lang]
 
     def faults(self, name, lang, control):
         faults = []
-        one, two = self.rules_for(lang)
+        one, two, short = self.rules_for(lang)
         for w in control:
             for other, counts in self.by_lang.items():
                 if w in counts:
                     faults.append(f"{name}: control item {w!r} is a form of the {other} subtitles")
-            if one.near(w):
+            # under 5 letters nearly every string is one edit from some frequent
+            # form: a short control item keeps clear of the commonest only
+            top, near = ((settings.NEAR_ONE_EDIT_TOP, one)
+                         if len(w) >= settings.NEAR_MISS_ONE_EDIT_MIN
+                         else (settings.NEAR_ONE_EDIT_SHORT_TOP, short))
+            if near.near(w):
                 faults.append(f"{name}: control item {w!r} is one edit from one of the "
-                              f"{settings.NEAR_ONE_EDIT_TOP} most frequent forms")
+                              f"{top} most frequent forms")
             elif len(w) >= settings.NEAR_TWO_EDITS_LENGTH:
                 hit = two.near(w)
                 if hit:

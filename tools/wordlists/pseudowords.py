@@ -91,7 +91,7 @@ def attested_around(word, start, end, attested):
     """Whether the letter 3- and 4-grams of ^word$ that touch positions
     start..end-1 (counted in ^word$) are all attested."""
     w = "^" + word + "$"
-    for n in (3, 4):
+    for n in settings.ATTESTED_ORDERS:
         for j in range(max(0, start - n + 1), min(end, len(w) - n + 1)):
             if w[j:j + n] not in attested:
                 return False
@@ -122,6 +122,9 @@ class Rules:
         top = sorted(lang.counts, key=lambda f: (-lang.counts[f], f))
         by_rank = [k[0] for k in sorted(lang.ranks, key=lang.ranks.get)]
         self.near_one = rules.Neighbours(top[:settings.NEAR_ONE_EDIT_TOP] + by_rank[:5000])
+        self.near_one_short = rules.Neighbours(top[:settings.NEAR_ONE_EDIT_SHORT_TOP])
+        self.inflected = inflected_endings(lang.analyses, lang.counts)
+        self.real_endings = set()
         self.fragments = rules.Fragments(top[:settings.NEAR_ONE_EDIT_TOP])
         self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
@@ -148,8 +151,11 @@ class Rules:
             return "hand-struck"
         if any(o in c for o in self.offensive):
             return "contains an offensive word"
-        if self.near_one.near(c):
+        if (self.near_one if len(c) >= settings.NEAR_MISS_ONE_EDIT_MIN
+                else self.near_one_short).near(c):
             return "one edit from a common form"
+        if looks_inflected(c, self.inflected, self.real_endings):
+            return "looks conjugated or inflected"
         if self.fragments.of(c):
             return "piece of a common word"
         if len(c) >= 7 and self.near_long.near(c):
@@ -182,6 +188,45 @@ class Rules:
             for c in lexicon.analyser_knows(cands, a):
                 out.setdefault(c, "apertium " + a.split("/")[-1].split(".")[0] + " knows")
         return out
+
+
+def inflected_endings(analyses, counts):
+    """{ending: share of citation forms} for endings of 2-4 letters that end
+    at least INFLECTED_ENDING_MIN analysed forms of the subtitles: a form is a
+    citation form when one of its readings has it as its lemma."""
+    seen = {}
+    for f, readings in analyses.items():
+        if not readings or counts.get(f, 0) < settings.GRAM_FORM_COUNT:
+            continue
+        citation = any(lemma.lower() == f for lemma, _ in readings)
+        for n in (2, 3, 4):
+            if len(f) > n:
+                a, b = seen.get(f[-n:], (0, 0))
+                seen[f[-n:]] = (a + citation, b + 1)
+    return {e: a / b for e, (a, b) in seen.items() if b >= settings.INFLECTED_ENDING_MIN}
+
+
+def looks_inflected(c, inflected, real_endings):
+    """Whether c ends as mostly inflected forms do (the longest ending with
+    enough evidence decides), and no real items of the language end so.
+    real_endings: endings of 2-4 letters that INFLECTED_REAL_MIN real items
+    show."""
+    for n in (4, 3, 2):
+        e = c[-n:]
+        if len(c) > n and e in inflected:
+            return inflected[e] < settings.INFLECTED_CITATION_SHARE and e not in real_endings
+    return False
+
+
+def real_item_endings(real):
+    """The endings of 2-4 letters that at least INFLECTED_REAL_MIN of the real
+    items show."""
+    seen = {}
+    for w in real:
+        for n in (2, 3, 4):
+            if len(w) > n:
+                seen[w[-n:]] = seen.get(w[-n:], 0) + 1
+    return {e for e, k in seen.items() if k >= settings.INFLECTED_REAL_MIN}
 
 
 def unattested_ending(c, endings):
@@ -246,18 +291,33 @@ def candidates(lang, templates, rule, seed, maker="clusters"):
     common = {e for e, n in lemmas.items() if n >= settings.COMMON_ENDING_SHARE * total}
     maker = MAKERS[maker]([w for _, w in lang.shapes], lang.cfg["vowels"], common)
     found = {}
+    verdicts = {}     # candidate -> why the rules reject it (None: they do not)
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
         got = 0
         # short strings are mostly words or near misses of words: short
         # templates get more tries, so that short control items, and control
-        # items with neighbours, are not scarce
+        # items with neighbours, are not scarce; a template stops when its
+        # last tries made nothing it had not made before
         short = len(t) <= settings.SHORT_TEMPLATE
+        made = set()
+        stale = 0
         for _ in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
             c = maker.variant(t, rng, rule.grams)
-            if c is None or c in found or len(c) < settings.MIN_PSEUDO_LENGTH:
+            if c is None:
                 continue
-            why = rule.quick(c) or like_template(c, t)
+            if c in made:
+                stale += 1
+                if stale >= settings.STALE_TRIES:
+                    break
+                continue
+            stale = 0
+            made.add(c)
+            if c in found or len(c) < settings.MIN_PSEUDO_LENGTH:
+                continue
+            if c not in verdicts:
+                verdicts[c] = rule.quick(c)
+            why = verdicts[c] or like_template(c, t)
             if why:
                 lang.reject("pseudo: " + why)
                 continue
@@ -361,6 +421,105 @@ def match(files_real, pool, surface, reference, seed):
     return out
 
 
+# weight of each column of the builder's full vectors (surface features, then
+# those of likeness.py) in the matching; the accent letters count apart
+FULL_WEIGHTS = [0.0, 0.0, 2.0, 1.0, 1.0, 0.5, 1.0, 0.5,
+                4.0, 2.0, 4.0, 1.0, 2.0, 1.0, 2.0, 1.0]
+CHEAP_COLUMNS = [2, 3, 6, 8, 9, 12, 14, 15]
+
+
+def full_vector(surface_vector, likeness_vector):
+    """The builder's vector of an item: the eight surface features, the
+    features of likeness.py, then the counts of each accented letter."""
+    return surface_vector[:8] + likeness_vector + surface_vector[8:]
+
+
+def shortlist(files_real, cands, cheap, per_item):
+    """The candidates nearest (on the cheap columns, same length and accents
+    first) to some real item: for each real item, per_item of them. cheap:
+    word -> full vector without the nearest-forms columns."""
+    import numpy as np
+    C = np.array([cheap[c] for c in cands], dtype=float)
+    cols = CHEAP_COLUMNS
+    scale = C[:, cols].std(axis=0)
+    scale[scale == 0] = 1.0
+    keep = set()
+    for _, real in files_real:
+        for w in real:
+            v = np.array(cheap[w], dtype=float)
+            d = (np.abs(C[:, cols] - v[cols]) / scale).sum(axis=1)
+            d += 3.0 * np.abs(C[:, 0] - v[0])
+            d += 3.0 * np.abs(C[:, len(FULL_WEIGHTS):] - v[len(FULL_WEIGHTS):]).sum(axis=1)
+            for i in np.argsort(d, kind="stable")[:per_item]:
+                keep.add(cands[int(i)])
+    return sorted(keep)
+
+
+def match_full(files_real, levels, pool, vectors, seed, fixed=None):
+    """Chooses for each file as many control items as it has lines, matched to
+    its real items on the builder's full vectors: each level's real items,
+    sorted by the letter model of lexicon A, give evenly spaced anchors (the
+    same number from every level), and each anchor takes the free candidate
+    nearest in length, accents, letter models, nearest forms, letter pairs,
+    ending and beginning. The files take turns anchor by anchor. fixed: {name:
+    [control words]} kept from a reading, which take the anchors nearest to
+    them first. Returns {name: [words]}."""
+    import numpy as np
+    import catalogue
+    fixed = fixed or {}
+    cands = sorted(pool)
+    C = np.array([vectors[c] for c in cands], dtype=float)
+    allv = np.vstack([C] + [np.array([vectors[w] for w in real], dtype=float)
+                            for _, real in files_real])
+    scale = allv.std(axis=0)
+    scale[scale == 0] = 1.0
+    weights = np.zeros(C.shape[1])
+    weights[:len(FULL_WEIGHTS)] = FULL_WEIGHTS
+    acc_cols = slice(len(FULL_WEIGHTS), C.shape[1])
+    free = np.ones(len(cands), dtype=bool)
+    position = {c: i for i, c in enumerate(cands)}
+    clashes = Clashes(pool)
+    out = {name: [] for name, _ in files_real}
+
+    def take(word):
+        if word in position:
+            free[position[word]] = False
+        for c in clashes.blocked([word]):
+            free[position[c]] = False
+    anchors = {}
+    per_level = catalogue.LINES // settings.LEVELS
+    for name, real in files_real:
+        picks = []
+        for lv in range(1, settings.LEVELS + 1):
+            ws = sorted((w for w in real if levels[w] == lv), key=lambda w: (vectors[w][8], w))
+            step = len(ws) / per_level
+            picks += [ws[int((k + 0.5) * step)] for k in range(per_level)]
+        vs = {w: np.array(vectors[w], dtype=float) for w in picks}
+        for c in fixed.get(name, []):
+            v = np.array(vectors[c], dtype=float)
+            best = min(picks, key=lambda w: ((np.abs(vs[w] - v) / scale * weights).sum(), w))
+            picks.remove(best)
+            out[name].append(c)
+            take(c)
+        random.Random(f"{seed}:{name}:anchors").shuffle(picks)
+        anchors[name] = [(w, vs[w]) for w in picks]
+    for k in range(max(len(a) for a in anchors.values())):
+        for name, _ in files_real:
+            if k >= len(anchors[name]):
+                continue
+            w, v = anchors[name][k]
+            d = (np.abs(C - v) / scale * weights).sum(axis=1)
+            d += 4.0 * np.abs(C[:, 0] - v[0]) + 10.0 * (C[:, 0] != v[0])
+            d += 10.0 * np.abs(C[:, acc_cols] - v[acc_cols]).sum(axis=1)
+            d[~free] = np.inf
+            i = int(np.argmin(d))
+            if not np.isfinite(d[i]):
+                raise SystemExit(f"{name}: too few pseudoword candidates")
+            out[name].append(cands[i])
+            take(cands[i])
+    return out
+
+
 def telltale(cands, reference):
     """How much each candidate looks made up to a letter-n-gram naive Bayes
     that tells the candidates from real headwords (out-of-fold, standardised):
@@ -448,7 +607,19 @@ def guesser_expectation(scores, levels):
 
 # the nearest-neighbour judge: how many neighbours, on which features
 KNN_NEIGHBOURS = 10
-KNN_FEATURES = len(features.FEATURE_NAMES)
+KNN_FEATURES = len(FULL_WEIGHTS)
+
+
+def all_likeness(X):
+    """The word-likeness scores of the checker's guesser (features.py) and
+    those of lexicon A (likeness.py: letter model, nearest forms, letter
+    pairs, ending, and their standardised sum), over rows of full vectors."""
+    out = features.likeness_scores(X)
+    a = {"a-letter-lm": X[:, 8], "a-old20": -X[:, 10], "a-pairs": X[:, 12], "a-ending": X[:, 14]}
+    z = [(v - v.mean()) / (v.std() or 1.0) for v in a.values()]
+    a["a-combined"] = sum(z)
+    out.update(a)
+    return out
 
 
 def control_share_near(points, X, y, exclude=None):
@@ -489,10 +660,12 @@ class Judge:
         res = {"logistic": features.cv_auc(features.logistic_model, X, y, 1, self.repeats),
                "ngram-nb": features.cv_auc(features.ngram_model, rows[:, used], y, 1, self.repeats)}
         res["letter-lm"] = features.auc(list(-X[:, 2]), list(y))
+        res["a-letter-lm"] = features.auc(list(-X[:, 8]), list(y))
+        res["a-old20"] = features.auc(list(X[:, 10]), list(y))
         near = control_share_near(X, X, y, np.arange(len(y)))
         res["neighbours-knn"] = features.auc(list(near), list(y))
         levels = np.array([fs.levels[w] for w in fs.real] + [0] * len(fs.controls))
-        g = guesser_expectation(features.likeness_scores(X), levels)
+        g = guesser_expectation(all_likeness(X), levels)
         return res, g
 
     def loss(self, figs):
@@ -527,7 +700,7 @@ def fakeness(fs, cands, figs):
     out = out + (near - near.mean()) / (near.std() or 1.0)
     auc, g = figs
     allv = np.vstack([X, C])
-    scores = features.likeness_scores(allv)
+    scores = all_likeness(allv)
     for name, v in scores.items():
         excess = max(0.0, (g[name] - Judge.GUESSER_TARGET) / 50.0)
         if excess:
@@ -536,7 +709,7 @@ def fakeness(fs, cands, figs):
     return out
 
 
-def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8):
+def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixed=()):
     """Swaps control items for free candidates until the checker's models
     (cross-validated AUCs, the simulated guesser, and for two versions the
     difference of their AUCs) are under targets below the bars, or no swap
@@ -554,10 +727,10 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8):
     clashes = Clashes(pool)
     names = sorted(sets)
     # cheap figures (one repeat of the folds) first, then the checker's own
-    for repeats in (1, settings.CV_REPEATS):
+    for repeats, rounds in ((1, max_rounds), (settings.CV_REPEATS, max_rounds // 4)):
         judge = Judge(repeats)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
-                                    log, max_rounds, tries, clashes)
+                                    log, rounds, tries, clashes, set(fixed))
     if log:
         for n in names:
             auc, g = judge.figures(sets[n])
@@ -567,8 +740,9 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8):
 
 
 def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
-                  clashes):
-    """The swap rounds of refine() under one judge."""
+                  clashes, fixed=frozenset()):
+    """The swap rounds of refine() under one judge; the control items of
+    fixed (kept from a reading) are never swapped out."""
     import numpy as np
     figs = {n: judge.figures(sets[n]) for n in names}
 
@@ -589,7 +763,8 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
                 continue
             fs = sets[n]
             own = fakeness(fs, fs.controls, figs[n])
-            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]]
+            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]
+                     and fs.controls[i] not in fixed]
             if not order:
                 continue
             worst = int(order[0])

@@ -57,11 +57,13 @@ def load(name, folder=READING_DIR):
 
 
 def counts(rows):
-    """(control items of class a-e, control items of class f, real items flagged)."""
+    """(control items of class a-e, control items of class f, real items
+    flagged, items not read yet: rows whose class is left empty)."""
     bad = sum(1 for _, c, _ in rows if c in CONTROL_CLASSES and c != "f")
     fine = sum(1 for _, c, _ in rows if c == "f")
     flagged = sum(1 for _, c, _ in rows if c in REAL_CLASSES and c != "ok")
-    return bad, fine, flagged
+    unread = sum(1 for _, c, _ in rows if not c)
+    return bad, fine, flagged, unread
 
 
 def faults(name, items, folder=READING_DIR):
@@ -75,12 +77,16 @@ def faults(name, items, folder=READING_DIR):
     out = []
     level = {w: lv for _, lv, w in items}
     seen = set()
+    unread = 0
     for word, cls, note in rows:
         if word in seen:
             out.append(f"{name}: reading: {word!r} read twice")
         seen.add(word)
         if word not in level:
             out.append(f"{name}: reading: {word!r} is no item of the file")
+            continue
+        if not cls:
+            unread += 1      # a row the builder wrote, waiting for its reader
             continue
         allowed = CONTROL_CLASSES if level[word] == 0 else REAL_CLASSES
         if cls not in allowed:
@@ -92,4 +98,55 @@ def faults(name, items, folder=READING_DIR):
                        + (f" ({note})" if note else ""))
     for word in sorted(set(level) - seen):
         out.append(f"{name}: reading: {word!r} not read")
+    if unread:
+        out.append(f"{name}: reading: {unread} items not read yet (class left empty)")
     return out
+
+
+class ReadBack:
+    """What a rebuild takes from a file's reading: the control items read
+    fine (kept, with the headword each was made from), the control items of
+    class a-e and the flagged real items (struck), and every row (carried
+    into the new sheet)."""
+
+    def __init__(self, rows=(), templates=None):
+        self.rows = {w: (c, n) for w, c, n in rows}
+        self.kept_controls = sorted(w for w, c, _ in rows if c == "f")
+        self.struck_controls = {w for w, c, _ in rows if c in CONTROL_CLASSES and c != "f"}
+        self.struck_real = {w for w, c, _ in rows if c in REAL_CLASSES and c != "ok"}
+        self.templates = templates or {}
+
+
+def read_back(name, folder=READING_DIR, provenance_dir=None):
+    """The ReadBack of a file (empty when it has not been read). The
+    headwords of kept control items come from the file's provenance table in
+    provenance_dir when given."""
+    try:
+        rows = load(name, folder)
+    except FileNotFoundError:
+        return ReadBack()
+    templates = {}
+    if provenance_dir:
+        path = os.path.join(provenance_dir, os.path.splitext(name)[0] + ".tsv")
+        try:
+            with open(path, encoding="utf-8") as f:
+                for line in f:
+                    parts = line.rstrip("\n").split("\t")
+                    if len(parts) >= 5 and parts[4].startswith("pseudoword from "):
+                        templates[parts[0]] = parts[4][len("pseudoword from "):]
+        except OSError:
+            pass
+    return ReadBack(rows, templates)
+
+
+def write_sheet(name, items, read, folder=READING_DIR):
+    """Writes the reading sheet of a rebuilt file: one row an item in file
+    order, with the class and note already read for it, or an empty class
+    for a reader to fill in. Rows of items no longer in the file are
+    dropped. items: [(line, level, word)]; read: the file's ReadBack."""
+    os.makedirs(folder, exist_ok=True)
+    with open(path_of(name, folder), "w", encoding="utf-8", newline="\n") as f:
+        f.write("item\tclass\tnote\n")
+        for _, _, w in items:
+            cls, note = read.rows.get(w, ("", ""))
+            f.write(f"{w}\t{cls}\t{note}\n")

@@ -187,7 +187,7 @@ def position(i, n):
 
 def ngrams(word):
     w = "^" + word + "$"
-    for n in (3, 4):
+    for n in settings.ATTESTED_ORDERS:
         for i in range(len(w) - n + 1):
             yield w[i:i + n]
 

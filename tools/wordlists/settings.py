@@ -139,14 +139,32 @@ VARIETY_MIN_COUNT = 20  # Portuguese: a headword occurs this often in both varie
 
 # ---------------------------------------------------------------- pseudowords
 
-MIN_PSEUDO_LENGTH = 4   # nearly every three-letter string is a word or one edit from one
-TRIES_PER_TEMPLATE = 200 # candidates made from one template at most
-TRIES_SHORT_TEMPLATE = 2000  # ... from a template of at most SHORT_TEMPLATE letters
+MIN_PSEUDO_LENGTH = 3   # control items as short as the shortest real items
+NEAR_ONE_EDIT_SHORT_TOP = 2000  # under 5 letters every string is one edit from some
+                        # frequent form: a short control item keeps clear of this many
+                        # most frequent forms only
+# A control item may not end as inflected forms do ("-aient", "-aron", "-ade"):
+# an ending (the longest of 4, 3, 2 letters that ends at least
+# INFLECTED_ENDING_MIN analysed forms) at which fewer than INFLECTED_CITATION_SHARE
+# of the forms are their own lemma looks conjugated or inflected, unless
+# INFLECTED_REAL_MIN real items of the language end so.
+INFLECTED_ENDING_MIN = 20
+INFLECTED_CITATION_SHARE = 0.4
+INFLECTED_REAL_MIN = 2
+# The pool of candidates that get the costly features of likeness.py: for each
+# real item, this many nearest candidates on the cheap features.
+SHORTLIST_PER_ITEM = 100
+TRIES_PER_TEMPLATE = 400 # candidates made from one template at most
+TRIES_SHORT_TEMPLATE = 4000  # ... from a template of at most SHORT_TEMPLATE letters
 SHORT_TEMPLATE = 6
-SURVIVORS_PER_TEMPLATE = 20 # candidates kept from one template at most
+STALE_TRIES = 100       # a template stops after this many tries in a row that made
+                        # nothing new
+SURVIVORS_PER_TEMPLATE = 40 # candidates kept from one template at most
 DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
 GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences
-LOOK_ALIKE_DICE = 0.4   # trigram likeness that makes a long pseudoword a misspelling
+ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
+                        # (word start and end included) occurs in two real words
+LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...
 TEMPLATE_DICE = 0.6     # trigram likeness that makes a pseudoword a misspelling of its
                         # own template

@@ -51,7 +51,15 @@ def load_blocklist(path):
     """Hand blocklist: '[lang]' section heads, one or more words a line, '#'
     comments. Section '[all]' applies to every language."""
     out = {}
-    lang = "all"
+    for lang, line in _sections(path, "all"):
+        for w in line.split():
+            out.setdefault(lang, set()).add(w.lower())
+    return out
+
+
+def _sections(path, lang):
+    """The lines of a hand list, without '#' comments and blank lines, each with
+    the language of the '[lang]' section head above it (lang before the first)."""
     with open(path, encoding="utf-8") as f:
         for raw in f:
             line = raw.split("#", 1)[0].strip()
@@ -61,8 +69,17 @@ def load_blocklist(path):
             if m:
                 lang = m.group(1)
                 continue
-            for w in line.split():
-                out.setdefault(lang, set()).add(w.lower())
+            yield lang, line
+
+
+def load_band_moves(path):
+    """Hand list of real items whose subtitle rank does not follow general use:
+    '[lang]' section heads, then 'word level' (the word moves to that band)
+    or 'word -' (struck), '#' comments. Returns {lang: {word: level or None}}."""
+    out = {}
+    for lang, line in _sections(path, None):
+        word, level = line.split()
+        out.setdefault(lang, {})[word.lower()] = None if level == "-" else int(level)
     return out
 
 

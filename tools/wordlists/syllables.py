@@ -110,12 +110,25 @@ class SyllableMaker:
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
         n = len(syl)
         spots = [(i, k) for i in range(n) for k in range(3) if syl[i][k]]
-        if template[-3:] in self.common_endings or template[-2:] in self.common_endings:
+        short = len(template) <= settings.SHORT_TEMPLATE
+        tail = next((e for e in (3, 2) if template[-e:] in self.common_endings), 0)
+        if tail and not short:
             # the last syllable stays ("-ción", "-ment", "-na")
             spots = [(i, k) for i, k in spots if i < n - 1]
+        elif tail:
+            # a short word is mostly its last syllable: only the letters of
+            # the common ending stay ("hy-ra" -> "ky-ra", "bä-ra" -> "ma-ra")
+            ends = _part_ends(syl)
+            spots = [(i, k) for i, k in spots
+                     if ends[(i, k)] <= len(template) - tail]
         if not spots:
             return None
-        count = 2 if len(spots) >= 4 and len(template) >= 5 else 1
+        # a short word changed in one part is mostly one letter from it, and
+        # short words are frequent: two parts change where there are two
+        if short:
+            count = 2 if len(spots) >= 2 else 1
+        else:
+            count = 2 if len(spots) >= 4 and len(template) >= 5 else 1
         for i, k in sorted(rng.sample(spots, count)):
             key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
             if not seg.has(key):
@@ -134,6 +147,17 @@ class SyllableMaker:
                 return None
         word = join(syl)
         return word if word != template else None
+
+
+def _part_ends(syllables):
+    """{(syllable, slot): offset just past that part in the joined word}."""
+    out = {}
+    at = 0
+    for i, parts in enumerate(syllables):
+        for k, part in enumerate(parts):
+            at += len(part)
+            out[(i, k)] = at
+    return out
 
 
 def _accented(s):

@@ -7,8 +7,11 @@ choices, the letter model, the simulated guesser and the builder's expectation
 of it, and the catalogue."""
 
 import os
+import random
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,6 +19,10 @@ import bands  # noqa: E402
 import catalogue  # noqa: E402
 import features  # noqa: E402
 import lemmas  # noqa: E402
+import likeness  # noqa: E402
+import reading  # noqa: E402
+import settings  # noqa: E402
+import sources  # noqa: E402
 import pseudowords  # noqa: E402
 import rules  # noqa: E402
 import syllables  # noqa: E402
@@ -381,6 +388,148 @@ class SyllablesTest(unittest.TestCase):
                 self.assertEqual(len(syllables.split(c, "aeiou", seg.onsets)), 3, c)
         self.assertGreater(len(seen), 1)
         self.assertNotIn("cortina", seen)
+
+    def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
+                 "bota", "dama", "mesa", "lobo", "tinta", "sopa", "cara"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+        for template, ending in [("pera", "ra"), ("bota", "ta"), ("lobo", "")]:
+            seen = set()
+            for seed in range(200):
+                c = maker.variant(template, random.Random(seed), Everything())
+                if c is not None:
+                    seen.add(c)
+                    self.assertTrue(c.endswith(ending), (template, c))
+                    # one changed letter would leave a near miss of the template
+                    self.assertGreaterEqual(rules.osa(c, template, 2), 2, (template, c))
+            self.assertGreater(len(seen), 5, template)
+
+
+class DictionaryFormTest(unittest.TestCase):
+    """Real items are the forms a dictionary lists: no participle of another
+    lemma's verb, no Spanish or Portuguese feminine beside its masculine."""
+
+    class Lang:
+        def __init__(self, code, analyses, lemmas_):
+            self.code, self.analyses, self.lemmas = code, analyses, lemmas_
+
+    def test_cases(self):
+        analyses = {"inclus": [("inclus", ["adj"]), ("inclure", ["vblex", "pp"])],
+                    "hermana": [("hermana", ["n", "f"])], "casa": [("casa", ["n", "f"])],
+                    "profesora": [("profesora", ["n", "f"])], "left": [("left", ["adj"])]}
+        cases = [("fr", "inclus", {"inclus"}, "form of a verb"),
+                 ("es", "hermana", {"hermana", "hermano"}, "feminine of another headword"),
+                 ("es", "profesora", {"profesora", "profesor"}, "feminine of another headword"),
+                 ("es", "casa", {"casa"}, None),
+                 ("sv", "hermana", {"hermana", "hermano"}, None),
+                 ("en", "left", {"left"}, None)]
+        for code, word, lemmas_, why in cases:
+            with self.subTest(word=word, code=code):
+                self.assertEqual(bands.not_dictionary_form(self.Lang(code, analyses, lemmas_), word), why)
+
+
+class BandMovesTest(unittest.TestCase):
+    def test_moves_and_strikes_are_read_by_language(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "moves.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("# hand moves\n[fr]\ncahier 2  # school\nsergent -\n[sv]\növerste -\n")
+        self.assertEqual(sources.load_band_moves(path),
+                         {"fr": {"cahier": 2, "sergent": None}, "sv": {"överste": None}})
+
+    def test_a_moved_word_keeps_its_place_within_the_band(self):
+        self.assertEqual(bands.moved_rank(4047, 2), 1047)
+        self.assertEqual(bands.moved_rank(1000, 3), 3000)
+        self.assertEqual(bands.moved_rank(1, 5), 4001)
+
+    def test_the_shipped_moves_name_known_languages(self):
+        moves = sources.load_band_moves(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                     "band_moves.txt"))
+        self.assertLessEqual(set(moves), set(settings.LANGS))
+        for lang in moves.values():
+            for level in lang.values():
+                self.assertIn(level, (None, 1, 2, 3, 4, 5))
+
+
+class InflectedEndingTest(unittest.TestCase):
+    """A control item may not end as inflected forms mostly do, unless real
+    items end so."""
+
+    def test_cases(self):
+        analyses, counts = {}, {}
+        for i in range(30):
+            stem = "x" + "abcdefghijklmnopqrstuvwxyz"[i % 26] + str(i)
+            analyses[stem + "aient"] = [("verb", ["vblex", "pii"])]       # inflected
+            analyses[stem + "ment"] = [(stem + "ment", ["n"])]            # citation forms
+        for f in analyses:
+            counts[f] = 100
+        ends = pseudowords.inflected_endings(analyses, counts)
+        self.assertLess(ends["ient"], settings.INFLECTED_CITATION_SHARE)
+        self.assertEqual(ends["ment"], 1.0)
+        self.assertTrue(pseudowords.looks_inflected("planspiaient", ends, set()))
+        self.assertFalse(pseudowords.looks_inflected("planspiment", ends, set()))
+        real = pseudowords.real_item_endings(["client", "patient", "orient"])
+        self.assertIn("ient", real)
+        self.assertFalse(pseudowords.looks_inflected("planspiaient", ends, real))
+        self.assertFalse(pseudowords.looks_inflected("blurk", ends, set()))
+
+
+class LikenessTest(unittest.TestCase):
+    """The builder's features of lexicon A."""
+
+    def test_letter_model_is_a_distribution(self):
+        m = likeness.LetterModel5(["casa", "cosa", "caso", "mesa", "masa"], "acemos")
+        for history in ("^^^^", "^^^c", "^cas", "zzzz"):
+            with self.subTest(history):
+                self.assertAlmostEqual(sum(m.prob(history, c) for c in "acemos$"), 1.0, places=6)
+        self.assertGreater(sum(m.logprobs("casa")), sum(m.logprobs("sqmo")))
+
+    def test_nearest_forms_are_exact(self):
+        import Levenshtein
+        rng = random.Random(3)
+        words = sorted({"".join(rng.choice("abcde") for _ in range(rng.randint(3, 9)))
+                        for _ in range(400)})
+        near = likeness.Nearest(words)
+        for w in ("abcab", "eeeee", "abcdeabcd", "dab"):
+            with self.subTest(w):
+                ds = sorted(Levenshtein.distance(w, x) for x in words
+                            if x != w and abs(len(x) - len(w)) <= likeness.WINDOW)
+                ds = ds[:likeness.NEAREST]
+                old, one = near.measure(w)
+                self.assertAlmostEqual(old, sum(ds) / likeness.NEAREST)
+                self.assertEqual(one, ds.count(1))
+
+
+class ReadBackTest(unittest.TestCase):
+    """A rebuild keeps what was read fine, strikes what was read amiss, and
+    writes every item's row back with what was read of it."""
+
+    def test_round_trip(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "french5k.tsv"), "w", encoding="utf-8") as f:
+            f.write("item\tclass\tnote\n"
+                    "blurk\tf\t\ncimiré\te\tconjugated look\nmaison\tok\t\n"
+                    "inclus\tform\tof inclure\ntresk\t\t\n")
+        prov = os.path.join(folder, "french5k.tsv")
+        read = reading.read_back("french5k.txt", folder, None)
+        self.assertEqual(read.kept_controls, ["blurk"])
+        self.assertEqual(read.struck_controls, {"cimiré"})
+        self.assertEqual(read.struck_real, {"inclus"})
+        self.assertTrue(os.path.exists(prov))
+        items = [(1, 0, "blurk"), (1, 1, "maison"), (1, 0, "fravon"), (2, 1, "porte")]
+        sheet = os.path.join(folder, "sheet")
+        reading.write_sheet("french5k.txt", items, read, sheet)
+        rows = reading.load("french5k.txt", sheet)
+        self.assertEqual(rows, [("blurk", "f", ""), ("maison", "ok", ""), ("fravon", "", ""),
+                                ("porte", "", "")])
+        self.assertEqual(reading.read_back("english5k.txt", folder).kept_controls, [])
 
 
 class IndependenceTest(unittest.TestCase):

@@ -227,6 +227,30 @@ class CheckerTest(unittest.TestCase):
         self.assertIn("cannot read", out)
 
 
+class ShortControlFrequencyTest(unittest.TestCase):
+    """Under five letters nearly every string is one edit from some frequent
+    form: a short control item keeps clear of the 2,000 most frequent forms,
+    a longer one of the 20,000."""
+
+    def test_cases(self):
+        freq = check_wordlists.measures.Frequencies.__new__(check_wordlists.measures.Frequencies)
+        counts = {f"f{i:05d}x": 100000 - i for i in range(25000)}
+        counts.update({"talk": 99999, "house": 99998, "bread": 10})
+        for i, w in enumerate(["zzop", "quarx"]):
+            counts[w] = 95000 - i          # within the 2,000 most frequent
+        counts["plim"] = 1                 # far down the list
+        freq.by_lang = {"en": counts}
+        freq.near = {}
+        cases = [("talq", True),     # one edit from "talk", among the 2,000
+                 ("plin", False),    # one edit from "plim", not among the 2,000
+                 ("housa", True),    # five letters: one edit from "house", among the 20,000
+                 ("breat", False)]   # "bread" is below the 20,000
+        for word, fails in cases:
+            with self.subTest(word):
+                faults = [f for f in freq.faults("english5k.txt", "en", [word]) if "one edit" in f]
+                self.assertEqual(bool(faults), fails, faults)
+
+
 class ParallelRulesTest(unittest.TestCase):
     """Two versions of a language, band by band: (rank offset of version b,
     English look-alikes of a and of b, AUC of b) -> faults expected."""
@@ -286,6 +310,8 @@ class ReadingTest(unittest.TestCase):
             ("a real class on a control", [("blurk", "ok", "")] + fine[1:],
              ["'blurk' has class 'ok'"]),
             ("an item not read", fine[:4], ["'went' not read"]),
+            ("rows waiting for their reader", fine[:3] + [("tresk", "", ""), ("went", "", "")],
+             ["2 items not read yet"]),
         ]
         for what, rows, expected in cases:
             with self.subTest(what):

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/data_file.h"
 
+#include "model/labels.h"
+
 #include <algorithm>
 
 namespace quorvel::report {
@@ -10,7 +12,10 @@ namespace {
 constexpr std::size_t quotedLength = 60;
 
 std::string inQuotes(std::string_view displayText) {
-    return "\"" + shortened(displayText, quotedLength) + "\"";
+    std::string quoted(1, '"');
+    quoted += shortened(displayText, quotedLength);
+    quoted += '"';
+    return quoted;
 }
 
 bool blank(std::string_view line) {
@@ -77,6 +82,21 @@ Encoding DataFileReader::encodingOf(std::string_view bytes) const {
                : Encoding::windows1252;
 }
 
+const DataFileReader::KnownList& DataFileReader::listOf(std::string_view bytes, Encoding encoding) {
+    for (const KnownList& known : knownLists_) {
+        if (known.encoding == encoding && known.bytes == bytes) {
+            return known;
+        }
+    }
+    if (knownLists_.size() == maxKnownLists) {
+        knownLists_.pop_back();
+    }
+    KnownList list{std::string(bytes), encoding, displayText(bytes, encoding), {}};
+    list.language = languageOf(list.shown);
+    knownLists_.insert(knownLists_.begin(), std::move(list));
+    return knownLists_.front();
+}
+
 void DataFileReader::line(std::string_view bytes, bool tooLong) {
     ++lineNumber_;
     if (lineNumber_ == 1 && bytes.starts_with(utf8ByteOrderMark)) {
@@ -92,8 +112,11 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
                  start, encoding, reason);
         return;
     }
-    const Encoding encoding = encodingOf(bytes);
-    if (!asciiOnly(bytes)) {
+    const bool ascii = asciiOnly(bytes);
+    const Encoding encoding = !ascii && encoding_ != Encoding::windows1252 && isValidUtf8(bytes)
+                                  ? Encoding::utf8
+                                  : Encoding::windows1252;
+    if (!ascii) {
         if (encoding_ == Encoding::unknown) {
             encoding_ = encoding;
         } else if (encoding_ == Encoding::utf8 && encoding != Encoding::utf8) {
@@ -137,12 +160,13 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
 void DataFileReader::deliver(const ResultView& result, Encoding encoding, bool joined) {
     record_.result.name.clear();
     appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
-    record_.result.listName.clear();
-    appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
+    const KnownList& list = listOf(trimBlanks(result.listName), encoding);
+    record_.result.listName = list.shown;
+    record_.language = list.language;
     record_.result.storedRaw = result.storedRaw;
     record_.result.storedAdjusted = result.storedAdjusted;
     record_.result.counts = result.counts;
-    record_.derive(options_.maxFalseAlarms, joined);
+    record_.deriveFromCounts(options_.maxFalseAlarms, joined);
     sink_.record(record_);
 }
 

@@ -69,6 +69,18 @@ private:
     LineSplitter splitter_;
     long long lineNumber_ = 0;
     Record record_; // reused for every result
+
+    // The few list names of a file, as read and as shown, with their language: a class file
+    // names the same lists again and again.
+    struct KnownList {
+        std::string bytes;
+        Encoding encoding;
+        std::string shown;
+        std::string language;
+    };
+    static constexpr std::size_t maxKnownLists = 16;
+    std::vector<KnownList> knownLists_;
+    [[nodiscard]] const KnownList& listOf(std::string_view bytes, Encoding encoding);
 };
 
 // A whole data file in memory, its encoding checked first.

@@ -37,77 +37,64 @@ std::optional<int> toNumber(std::string_view digits) {
     return static_cast<int>(value);
 }
 
-// Up to nine digits, which always fit an int, read directly; longer numbers by toNumber.
-std::optional<int> digitsToNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 9) {
-        return toNumber(digits);
+// The number whose digits end just before text[end]: its value, and `end` moved to its first
+// digit. Up to nine digits, which always fit an int, are read directly; longer numbers by
+// toNumber. False when there are no digits there or the number is too large.
+bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
+    const char* const begin = text.data();
+    const char* first = begin + end;
+    int v = 0;
+    int place = 1;
+    int digits = 0;
+    while (first > begin && digits < 9 && isDigit(first[-1])) {
+        --first;
+        v += (*first - '0') * place;
+        place *= 10;
+        ++digits;
     }
-    int value = 0;
-    for (const char c : digits) {
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// Takes the decimal number at the end of text off it.
-std::optional<int> takeNumberFromEnd(std::string_view& text) {
-    std::size_t start = text.size();
-    while (start > 0 && isDigit(text[start - 1])) {
-        --start;
-    }
-    const auto number = digitsToNumber(text.substr(start));
-    if (number) {
-        text.remove_suffix(text.size() - start);
-    }
-    return number;
-}
-
-// Takes the decimal number at the start of text off it.
-std::optional<int> takeNumberFromStart(std::string_view& text) {
-    std::size_t end = 0;
-    while (end < text.size() && isDigit(text[end])) {
-        ++end;
-    }
-    const auto number = digitsToNumber(text.substr(0, end));
-    if (number) {
-        text.remove_prefix(end);
-    }
-    return number;
-}
-
-bool takeSuffix(std::string_view& text, std::string_view suffix) {
-    if (!text.ends_with(suffix)) {
+    if (digits == 0) {
         return false;
     }
-    text.remove_suffix(suffix.size());
+    if (first > begin && isDigit(first[-1])) {
+        while (first > begin && isDigit(first[-1])) {
+            --first;
+        }
+        const auto number = toNumber(std::string_view(first, std::size_t(begin + end - first)));
+        if (!number) {
+            return false;
+        }
+        v = *number;
+    }
+    end = std::size_t(first - begin);
+    value = v;
     return true;
 }
 
-bool takePrefix(std::string_view& text, std::string_view prefix) {
-    if (!text.starts_with(prefix)) {
-        return false;
-    }
-    text.remove_prefix(prefix.size());
-    return true;
+bool separatorAt(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && text[at] == ':' && text[at + 1] == ' ';
 }
 
 // "name: raw: adjusted: list": the scores are the rightmost ": <number>: <number>: " in text.
+// Found from the right, at the last of its three ": ", with the two numbers read backwards.
 bool splitNameScoresList(std::string_view text, ResultView& result) {
-    for (std::size_t at = text.rfind(": "); at != std::string_view::npos;
-         at = at == 0 ? std::string_view::npos : text.rfind(": ", at - 1)) {
-        std::string_view rest = text.substr(at + 2);
-        const auto raw = takeNumberFromStart(rest);
-        if (!raw || !takePrefix(rest, ": ")) {
+    for (std::size_t last = text.size(); last-- > 0;) {
+        if (text[last] != ':' || !separatorAt(text, last)) {
             continue;
         }
-        const auto adjusted = takeNumberFromStart(rest);
-        if (!adjusted || !takePrefix(rest, ": ")) {
+        std::size_t at = last;
+        int adjusted = 0;
+        int raw = 0;
+        if (!numberEndingAt(text, at, adjusted) || at < 2 || !separatorAt(text, at - 2)) {
             continue;
         }
-        result.name = text.substr(0, at);
-        result.storedRaw = *raw;
-        result.storedAdjusted = *adjusted;
-        result.listName = rest;
+        at -= 2;
+        if (!numberEndingAt(text, at, raw) || at < 2 || !separatorAt(text, at - 2)) {
+            continue;
+        }
+        result.name = text.substr(0, at - 2);
+        result.storedRaw = raw;
+        result.storedAdjusted = adjusted;
+        result.listName = text.substr(last + 2);
         return true;
     }
     return false;
@@ -115,25 +102,24 @@ bool splitNameScoresList(std::string_view text, ResultView& result) {
 
 // Reads text as one result; the error when it is none.
 const char* parseSingle(std::string_view text, ResultView& result) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+        --end;
     }
-    if (text.empty()) {
+    if (end == 0) {
         return "empty line";
     }
-    const auto controls = takeNumberFromEnd(text);
-    if (!controls || !takeSuffix(text, ": ")) {
+    if (!numberEndingAt(text, end, result.counts[0]) || end < 2 || !separatorAt(text, end - 2)) {
         return "does not end in \": <control count>\"";
     }
-    result.counts[0] = *controls;
-    for (int band = 5; band >= 1; --band) {
-        const auto count = takeNumberFromEnd(text);
-        if (!count || !takeSuffix(text, " ")) {
+    end -= 2;
+    for (std::size_t band = 5; band >= 1; --band) {
+        if (!numberEndingAt(text, end, result.counts[band]) || end == 0 || text[end - 1] != ' ') {
             return "no five band counts before \": <control count>\"";
         }
-        result.counts[band] = *count;
+        --end;
     }
-    if (!splitNameScoresList(text, result)) {
+    if (!splitNameScoresList(text.substr(0, end), result)) {
         return "no \": <raw>: <adjusted>: \" before the list name";
     }
     return nullptr;

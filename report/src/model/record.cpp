@@ -30,11 +30,15 @@ Standing standing(const Flags& marks) {
 }
 
 void Record::derive(int maxFalseAlarms, bool joined) {
+    language = languageOf(result.listName);
+    deriveFromCounts(maxFalseAlarms, joined);
+}
+
+void Record::deriveFromCounts(int maxFalseAlarms, bool joined) {
     const Counts& counts = result.counts;
     recomputed = scoresOf(counts);
     indices = computeIndices(counts);
     extra = computeExtraIndices(counts);
-    language = languageOf(result.listName);
     flags = checkResult(result, maxFalseAlarms);
     flags.joined = joined;
     standing = report::standing(flags);

@@ -70,6 +70,8 @@ struct Record {
     // Works out from `result` everything that follows from it: the recomputed scores, the
     // indices, the language, the flags (`joined` as given) and the standing.
     void derive(int maxFalseAlarms, bool joined);
+    // The same, all but the language, which the caller has set from the list name.
+    void deriveFromCounts(int maxFalseAlarms, bool joined);
 };
 
 // A record of one result, everything derived.

@@ -2,6 +2,7 @@
 #include "stats/measures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorvel::report {
@@ -55,12 +56,18 @@ std::optional<VocabularyInterval> vocabularyInterval(const BandCounts& counts) {
     if (!inRange(counts)) {
         return std::nullopt;
     }
-    const double n = bandItems;
-    const double nTilde = n + z95 * z95;
-    const auto countVariance = [&](int yes) {
-        const double p = (yes + z95 * z95 / 2.0) / nTilde;
-        return n * n * p * (1.0 - p) / nTilde;
-    };
+    // The variance of a band's count of yes answers, for each count, worked out once.
+    static const std::array<double, bandItems + 1> variances = [] {
+        const double n = bandItems;
+        const double nTilde = n + z95 * z95;
+        std::array<double, bandItems + 1> all{};
+        for (int yes = 0; yes <= bandItems; ++yes) {
+            const double p = (yes + z95 * z95 / 2.0) / nTilde;
+            all[std::size_t(yes)] = n * n * p * (1.0 - p) / nTilde;
+        }
+        return all;
+    }();
+    const auto countVariance = [](int yes) { return variances[std::size_t(yes)]; };
     VocabularyInterval result;
     double variance = 0;
     int bandsAbove = 0;

@@ -23,240 +23,263 @@ bool startsLikeAFormula(std::string_view text) {
            std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
-// Formatted decimals, remembered: a table holds the same few thousand values again and again
-// (the indices depend only on the hits and the false alarms), and formatting a double is the
-// dearest part of a row. Whole numbers (the vocabulary interval), which seldom repeat, are
-// written directly and kept out of the cache.
-class DecimalCache {
+constexpr std::array<std::string_view, 36> columnNames = {"file",
+                                                          "line",
+                                                          "name",
+                                                          "list",
+                                                          "language",
+                                                          "t1",
+                                                          "t2",
+                                                          "t3",
+                                                          "t4",
+                                                          "t5",
+                                                          "t0",
+                                                          "raw_stored",
+                                                          "raw",
+                                                          "adjusted_stored",
+                                                          "adjusted",
+                                                          "hits",
+                                                          "false_alarms",
+                                                          "h",
+                                                          "f",
+                                                          "h_minus_f",
+                                                          "cfg",
+                                                          "a_prime",
+                                                          "d_prime",
+                                                          "vocabulary",
+                                                          "vocabulary_low",
+                                                          "vocabulary_high",
+                                                          "i_sdt",
+                                                          "delta_m",
+                                                          "percent_correct",
+                                                          "all_yes",
+                                                          "all_no",
+                                                          "many_false_alarms",
+                                                          "scores_differ",
+                                                          "count_out_of_range",
+                                                          "joined",
+                                                          "invalid"};
+
+// A row is written straight into a buffer that has room for its longest form, and appended to
+// the table in one piece: no function per column and no check of the string's room per byte.
+// The room a field needs at most, apart from its texts: a number, a decimal or a flag.
+constexpr std::size_t roomForField = 32;
+
+// The bytes that make a field be quoted: the delimiter, the quote and the line ends.
+class Specials {
 public:
-    void append(std::string& out, double value, int decimals, char decimalMark) {
-        if (decimals == 0 && std::abs(value) < 1e15) {
-            appendWhole(out, value);
-            return;
+    explicit Specials(char delimiter) : delimiter_(delimiter) {
+        for (const char c : {delimiter, '"', '\r', '\n'}) {
+            table_[static_cast<unsigned char>(c)] = true;
         }
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        const std::uint64_t key = bits ^ (static_cast<std::uint64_t>(decimals) << 1);
-        Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits)];
-        if (entry.length == 0 || entry.bits != bits || entry.decimals != decimals ||
-            entry.decimalMark != decimalMark) {
-            const std::string text = formatFixed(value, decimals, decimalMark);
-            if (text.empty() || text.size() > entry.text.size()) {
-                out += text;
-                return;
+    }
+    [[nodiscard]] char delimiter() const { return delimiter_; }
+    [[nodiscard]] bool any(std::string_view text) const {
+        bool found = false;
+        for (const char c : text) {
+            found |= table_[static_cast<unsigned char>(c)];
+        }
+        return found;
+    }
+
+private:
+    char delimiter_;
+    std::array<bool, 256> table_{};
+};
+
+const Specials& specialsFor(char delimiter) {
+    static thread_local Specials specials(',');
+    if (specials.delimiter() != delimiter) {
+        specials = Specials(delimiter);
+    }
+    return specials;
+}
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> digitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+class RowWriter {
+public:
+    RowWriter(char* at, char delimiter) : at_(at), specials_(specialsFor(delimiter)) {}
+
+    [[nodiscard]] char* end() const { return at_; }
+
+    void separate() { *at_++ = specials_.delimiter(); }
+
+    // Text that came from a data file: never a formula, quoted where it holds the delimiter, a
+    // quote or a line end. Room: twice its length and three bytes.
+    void typed(std::string_view text) {
+        const bool formula = startsLikeAFormula(text);
+        if (!specials_.any(text)) {
+            if (formula) {
+                *at_++ = '\'';
             }
-            entry = {bits,
-                     static_cast<std::int8_t>(decimals),
-                     decimalMark,
-                     static_cast<std::uint8_t>(text.size()),
-                     {}};
-            std::memcpy(entry.text.data(), text.data(), text.size());
-        }
-        out.append(entry.text.data(), entry.length);
-    }
-
-private:
-    // The value rounded as formatFixed(value, 0) rounds it: to the nearest whole number, a tie
-    // to the even one, and without a sign when it rounds to zero.
-    static void appendWhole(std::string& out, double value) {
-        const auto whole = static_cast<long long>(std::nearbyint(value));
-        std::array<char, 24> digits{};
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), whole).ptr;
-        out.append(digits.data(), end);
-    }
-
-    static constexpr int slotBits = 15;
-    struct Entry {
-        std::uint64_t bits = 0;
-        std::int8_t decimals = 0;
-        char decimalMark = '.';
-        std::uint8_t length = 0; // 0: empty
-        std::array<char, 21> text{};
-    };
-    std::array<Entry, std::size_t{1} << slotBits> entries_{};
-};
-
-DecimalCache& decimalCache() {
-    static thread_local DecimalCache cache;
-    return cache;
-}
-
-class Row {
-public:
-    Row(std::string& line, const CsvOptions& options, DecimalCache& cache)
-        : line_(line), options_(options), cache_(cache) {}
-
-    void text(std::string_view value) {
-        separate();
-        appendCsvField(line_, value, options_.delimiter);
-    }
-    // Text that came from a data file, never a formula.
-    void typed(std::string_view value) {
-        if (startsLikeAFormula(value)) {
-            text(spreadsheetText(value));
-        } else {
-            text(value);
-        }
-    }
-    void number(long long value) {
-        separate();
-        if (value >= 0 && value < 10) { // the counts, mostly
-            line_ += static_cast<char>('0' + value);
+            std::memcpy(at_, text.data(), text.size());
+            at_ += text.size();
             return;
         }
-        std::array<char, 24> digits{};
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-        line_.append(digits.data(), end);
+        *at_++ = '"';
+        if (formula) {
+            *at_++ = '\'';
+        }
+        for (const char c : text) {
+            *at_++ = c;
+            if (c == '"') {
+                *at_++ = '"';
+            }
+        }
+        *at_++ = '"';
     }
-    void fixed(const std::optional<double>& value, int decimals) {
-        separate();
-        if (value) {
-            cache_.append(line_, *value, decimals, options_.decimalMark);
+
+    // The counts and scores, mostly under 10,000, are written two digits at a time.
+    void number(long long value) {
+        if (value < 0 || value >= 10000) {
+            at_ = std::to_chars(at_, at_ + 24, value).ptr;
+            return;
+        }
+        const auto v = static_cast<unsigned>(value);
+        if (v < 10) {
+            *at_++ = static_cast<char>('0' + v);
+        } else if (v < 100) {
+            pair(v);
+        } else if (v < 1000) {
+            *at_++ = static_cast<char>('0' + v / 100);
+            pair(v % 100);
+        } else {
+            pair(v / 100);
+            pair(v % 100);
         }
     }
-    // Fields already written out, delimiters between them included.
-    void fields(std::string_view text) {
-        separate();
-        line_ += text;
+
+    // Rounded as formatFixed rounds it; nothing when it has no value.
+    void fixed(const std::optional<double>& value, int decimals, char decimalMark) {
+        if (!value) {
+            return;
+        }
+        if (decimals == 0 && std::abs(*value) < 1e15) {
+            number(static_cast<long long>(std::nearbyint(*value)));
+            return;
+        }
+        const std::string text = formatFixed(*value, decimals, decimalMark);
+        const std::size_t n = std::min(text.size(), roomForField);
+        std::memcpy(at_, text.data(), n);
+        at_ += n;
     }
-    void flag(bool value) {
-        separate();
-        line_ += value ? '1' : '0';
+
+    void flag(bool value) { *at_++ = value ? '1' : '0'; }
+
+    void bytes(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
-    void end() { line_ += "\r\n"; }
 
 private:
-    void separate() {
-        if (!first_) {
-            line_ += options_.delimiter;
-        }
-        first_ = false;
+    void pair(unsigned v) {
+        std::memcpy(at_, &digitPairs[2 * v], 2);
+        at_ += 2;
     }
 
-    std::string& line_;
-    const CsvOptions& options_;
-    DecimalCache& cache_;
-    bool first_ = true;
+    char* at_;
+    const Specials& specials_;
 };
 
-struct Column {
-    std::string_view name;
-    void (*write)(Row&, const Record&);
-    // Whether the field depends on the hits and the false alarms alone, where the result has
-    // indices (the rates and the indices of them).
-    bool ofRates = false;
-};
-
-// A column of the indices, empty when the result has none.
-template <class Value> constexpr auto indexColumn(Value) {
-    return [](Row& row, const Record& r) {
-        if (r.indices) {
-            Value{}(row, *r.indices);
-        } else {
-            row.text("");
-        }
-    };
+// The columns from `hits` to `d_prime`, which depend on the hits and the false alarms alone.
+void writeRates(RowWriter& row, const Indices& ix, char decimalMark) {
+    row.number(ix.hits);
+    row.separate();
+    row.number(ix.falseAlarms);
+    row.separate();
+    row.fixed(ix.h, 2, decimalMark);
+    row.separate();
+    row.fixed(ix.f, 2, decimalMark);
+    row.separate();
+    row.fixed(ix.hMinusF, 2, decimalMark);
+    row.separate();
+    row.fixed(ix.cfg, 4, decimalMark);
+    row.separate();
+    row.fixed(ix.aPrime, 4, decimalMark);
+    row.separate();
+    row.fixed(ix.dPrime, 4, decimalMark);
 }
 
-// A column of the yes/no indices and the interval, empty where a count is out of range.
-template <class Value> constexpr auto extraColumn(Value) {
-    return [](Row& row, const Record& r) { Value{}(row, r.extra); };
+// The columns from `i_sdt` to `percent_correct`, which depend on them alone too.
+void writeYesNo(RowWriter& row, const ExtraIndices& x, char decimalMark) {
+    row.fixed(x.isdt, 4, decimalMark);
+    row.separate();
+    row.fixed(x.deltaM, 4, decimalMark);
+    row.separate();
+    row.fixed(x.percentCorrect, 4, decimalMark);
 }
 
-bool invalid(const Flags& flags) {
-    return standing({.allYes = flags.allYes,
-                     .allNo = flags.allNo,
-                     .manyFalseAlarms = flags.manyFalseAlarms,
-                     .countOutOfRange = flags.countOutOfRange}) == Standing::Invalid;
-}
+constexpr std::size_t ratesFields = 8;
+constexpr std::size_t yesNoFields = 3;
 
-// The columns in order: each header with how its field is written.
-constexpr std::array columns = {
-    Column{"file", [](Row& row, const Record& r) { row.typed(r.file); }},
-    Column{"line", [](Row& row, const Record& r) { row.number(r.line); }},
-    Column{"name", [](Row& row, const Record& r) { row.typed(r.result.name); }},
-    Column{"list", [](Row& row, const Record& r) { row.typed(r.result.listName); }},
-    Column{"language", [](Row& row, const Record& r) { row.typed(r.language); }},
-    Column{"t1", [](Row& row, const Record& r) { row.number(r.result.counts[1]); }},
-    Column{"t2", [](Row& row, const Record& r) { row.number(r.result.counts[2]); }},
-    Column{"t3", [](Row& row, const Record& r) { row.number(r.result.counts[3]); }},
-    Column{"t4", [](Row& row, const Record& r) { row.number(r.result.counts[4]); }},
-    Column{"t5", [](Row& row, const Record& r) { row.number(r.result.counts[5]); }},
-    Column{"t0", [](Row& row, const Record& r) { row.number(r.result.counts[0]); }},
-    Column{"raw_stored", [](Row& row, const Record& r) { row.number(r.result.storedRaw); }},
-    Column{"raw", [](Row& row, const Record& r) { row.number(r.recomputed.raw); }},
-    Column{"adjusted_stored",
-           [](Row& row, const Record& r) { row.number(r.result.storedAdjusted); }},
-    Column{"adjusted", [](Row& row, const Record& r) { row.number(r.recomputed.adjusted); }},
-    Column{"hits", indexColumn([](Row& row, const Indices& ix) { row.number(ix.hits); }), true},
-    Column{"false_alarms",
-           indexColumn([](Row& row, const Indices& ix) { row.number(ix.falseAlarms); }), true},
-    Column{"h", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.h, 2); }), true},
-    Column{"f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.f, 2); }), true},
-    Column{"h_minus_f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.hMinusF, 2); }),
-           true},
-    Column{"cfg", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.cfg, 4); }), true},
-    Column{"a_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.aPrime, 4); }),
-           true},
-    Column{"d_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.dPrime, 4); }),
-           true},
-    Column{"vocabulary",
-           indexColumn([](Row& row, const Indices& ix) { row.number(ix.vocabulary); })},
-    Column{"vocabulary_low", extraColumn([](Row& row, const ExtraIndices& x) {
-               row.fixed(x.interval ? std::optional(x.interval->words.low) : std::nullopt, 0);
-           })},
-    Column{"vocabulary_high", extraColumn([](Row& row, const ExtraIndices& x) {
-               row.fixed(x.interval ? std::optional(x.interval->words.high) : std::nullopt, 0);
-           })},
-    Column{"i_sdt", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.isdt, 4); }),
-           true},
-    Column{"delta_m", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.deltaM, 4); }),
-           true},
-    Column{"percent_correct",
-           extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.percentCorrect, 4); }),
-           true},
-    Column{"all_yes", [](Row& row, const Record& r) { row.flag(r.flags.allYes); }},
-    Column{"all_no", [](Row& row, const Record& r) { row.flag(r.flags.allNo); }},
-    Column{"many_false_alarms",
-           [](Row& row, const Record& r) { row.flag(r.flags.manyFalseAlarms); }},
-    Column{"scores_differ", [](Row& row, const Record& r) { row.flag(r.flags.scoresDiffer); }},
-    Column{"count_out_of_range",
-           [](Row& row, const Record& r) { row.flag(r.flags.countOutOfRange); }},
-    Column{"joined", [](Row& row, const Record& r) { row.flag(r.flags.joined); }},
-    Column{"invalid", [](Row& row, const Record& r) { row.flag(invalid(r.flags)); }},
-};
-
-// The text of each run of columns that depend on the hits and the false alarms alone,
+// The text of both runs of columns that depend on the hits and the false alarms alone,
 // remembered for each of the 101 x 21 pairs: most of a row's decimals, formatted once per pair
 // instead of once per row.
 class RatesCache {
 public:
-    static constexpr int pairs = (wordItems + 1) * (controlItems + 1);
+    struct Entry {
+        std::uint8_t ratesLength = 0;
+        std::uint8_t yesNoLength = 0;
+        bool known = false;
+        std::array<char, 96> rates{};
+        std::array<char, 48> yesNo{};
 
-    // The text of the run of columns that starts at `first`, made by `make` when not yet known.
-    template <class Make>
-    const std::string& text(std::size_t first, const Indices& ix, const CsvOptions& options,
-                            Make make) {
-        if (options.delimiter != delimiter_ || options.decimalMark != decimalMark_) {
-            runs_ = {};
+        [[nodiscard]] std::string_view ratesText() const { return {rates.data(), ratesLength}; }
+        [[nodiscard]] std::string_view yesNoText() const { return {yesNo.data(), yesNoLength}; }
+    };
+
+    // The texts of the result's pair; none when they would not fit an entry, which no pair of
+    // counts within 0..20 gives.
+    const Entry* entry(const Record& r, const CsvOptions& options) {
+        if (options.delimiter != delimiter_ || options.decimalMark != decimalMark_ ||
+            entries_.empty()) {
+            entries_.assign(pairs, Entry{});
             delimiter_ = options.delimiter;
             decimalMark_ = options.decimalMark;
         }
-        auto& run = runs_[first];
-        if (run.empty()) {
-            run.resize(pairs);
+        const Indices& ix = *r.indices;
+        Entry& e = entries_[std::size_t(ix.hits * (controlItems + 1) + ix.falseAlarms)];
+        if (!e.known) {
+            std::array<char, ratesFields*(roomForField + 1)> rates{};
+            RowWriter ratesRow(rates.data(), options.delimiter);
+            writeRates(ratesRow, ix, options.decimalMark);
+            std::array<char, yesNoFields*(roomForField + 1)> yesNo{};
+            RowWriter yesNoRow(yesNo.data(), options.delimiter);
+            writeYesNo(yesNoRow, r.extra, options.decimalMark);
+            const auto ratesLength = std::size_t(ratesRow.end() - rates.data());
+            const auto yesNoLength = std::size_t(yesNoRow.end() - yesNo.data());
+            if (ratesLength > e.rates.size() || yesNoLength > e.yesNo.size()) {
+                return nullptr;
+            }
+            std::memcpy(e.rates.data(), rates.data(), ratesLength);
+            std::memcpy(e.yesNo.data(), yesNo.data(), yesNoLength);
+            e.ratesLength = static_cast<std::uint8_t>(ratesLength);
+            e.yesNoLength = static_cast<std::uint8_t>(yesNoLength);
+            e.known = true;
         }
-        std::string& known = run[std::size_t(ix.hits * (controlItems + 1) + ix.falseAlarms)];
-        if (known.empty()) {
-            make(known);
-        }
-        return known;
+        return &e;
+    }
+
+    // Whether the pair of a result's indices is one the cache holds.
+    static bool holds(const std::optional<Indices>& ix) {
+        return ix && ix->hits >= 0 && ix->hits <= wordItems && ix->falseAlarms >= 0 &&
+               ix->falseAlarms <= controlItems;
     }
 
 private:
+    static constexpr int pairs = (wordItems + 1) * (controlItems + 1);
     char delimiter_ = ',';
     char decimalMark_ = '.';
-    std::array<std::vector<std::string>, columns.size()> runs_;
+    std::vector<Entry> entries_;
 };
 
 RatesCache& ratesCache() {
@@ -264,10 +287,75 @@ RatesCache& ratesCache() {
     return cache;
 }
 
-// Whether the pair of a result's indices is one the cache holds.
-bool cacheable(const std::optional<Indices>& ix) {
-    return ix && ix->hits >= 0 && ix->hits <= wordItems && ix->falseAlarms >= 0 &&
-           ix->falseAlarms <= controlItems;
+// Room for one row: every field at its longest, each text field quoted with each byte doubled.
+std::size_t roomForRow(const Record& r) {
+    return columnNames.size() * (roomForField + 1) + 2 * r.file.size() + 2 * r.result.name.size() +
+           2 * r.result.listName.size() + 2 * r.language.size() + 16;
+}
+
+char* writeRow(char* at, const Record& r, const CsvOptions& options) {
+    const char d = options.delimiter;
+    const char mark = options.decimalMark;
+    RowWriter row(at, d);
+    row.typed(r.file);
+    row.separate();
+    row.number(r.line);
+    row.separate();
+    row.typed(r.result.name);
+    row.separate();
+    row.typed(r.result.listName);
+    row.separate();
+    row.typed(r.language);
+    for (const int band : {1, 2, 3, 4, 5, 0}) {
+        row.separate();
+        row.number(r.result.counts[std::size_t(band)]);
+    }
+    for (const long long score :
+         {static_cast<long long>(r.result.storedRaw), static_cast<long long>(r.recomputed.raw),
+          static_cast<long long>(r.result.storedAdjusted),
+          static_cast<long long>(r.recomputed.adjusted)}) {
+        row.separate();
+        row.number(score);
+    }
+    row.separate();
+    const RatesCache::Entry* cached =
+        RatesCache::holds(r.indices) ? ratesCache().entry(r, options) : nullptr;
+    if (cached != nullptr) {
+        row.bytes(cached->ratesText());
+    } else if (r.indices) {
+        writeRates(row, *r.indices, mark);
+    } else {
+        for (std::size_t k = 1; k < ratesFields; ++k) {
+            row.separate();
+        }
+    }
+    row.separate();
+    if (r.indices) {
+        row.number(r.indices->vocabulary);
+    }
+    const auto& interval = r.extra.interval;
+    row.separate();
+    row.fixed(interval ? std::optional(interval->words.low) : std::nullopt, 0, mark);
+    row.separate();
+    row.fixed(interval ? std::optional(interval->words.high) : std::nullopt, 0, mark);
+    row.separate();
+    if (cached != nullptr) {
+        row.bytes(cached->yesNoText());
+    } else {
+        writeYesNo(row, r.extra, mark);
+    }
+    const Flags& f = r.flags;
+    const bool invalid = standing({.allYes = f.allYes,
+                                   .allNo = f.allNo,
+                                   .manyFalseAlarms = f.manyFalseAlarms,
+                                   .countOutOfRange = f.countOutOfRange}) == Standing::Invalid;
+    for (const bool flag : {f.allYes, f.allNo, f.manyFalseAlarms, f.scoresDiffer, f.countOutOfRange,
+                            f.joined, invalid}) {
+        row.separate();
+        row.flag(flag);
+    }
+    row.bytes("\r\n");
+    return row.end();
 }
 
 } // namespace
@@ -309,34 +397,23 @@ void appendCsvHeader(std::string& out, const CsvOptions& options) {
     if (options.byteOrderMark) {
         out += utf8ByteOrderMark;
     }
-    Row row(out, options, decimalCache());
-    for (const Column& column : columns) {
-        row.text(column.name);
+    for (std::size_t c = 0; c < columnNames.size(); ++c) {
+        if (c > 0) {
+            out += options.delimiter;
+        }
+        appendCsvField(out, columnNames[c], options.delimiter);
     }
-    row.end();
+    out += "\r\n";
 }
 
 void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options) {
-    Row row(out, options, decimalCache());
-    const bool byPair = cacheable(record.indices);
-    for (std::size_t c = 0; c < columns.size();) {
-        if (!byPair || !columns[c].ofRates) {
-            columns[c++].write(row, record);
-            continue;
-        }
-        std::size_t end = c;
-        while (end < columns.size() && columns[end].ofRates) {
-            ++end;
-        }
-        row.fields(ratesCache().text(c, *record.indices, options, [&](std::string& text) {
-            Row run(text, options, decimalCache());
-            for (std::size_t k = c; k < end; ++k) {
-                columns[k].write(run, record);
-            }
-        }));
-        c = end;
+    static thread_local std::vector<char> room;
+    const std::size_t needed = roomForRow(record);
+    if (room.size() < needed) {
+        room.resize(std::max(needed, 2 * room.size()));
     }
-    row.end();
+    const char* end = writeRow(room.data(), record, options);
+    out.append(room.data(), std::size_t(end - room.data()));
 }
 
 std::string toCsv(std::span<const Record> records, const CsvOptions& options) {

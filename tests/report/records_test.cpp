@@ -172,6 +172,43 @@ INSTANTIATE_TEST_SUITE_P(
                                {"English 5K", "English 5K"}}),
     quorvel::testing::caseLabel);
 
+// The reader keeps the list names it has shown; the same bytes read in another encoding, and
+// more lists than it keeps, are each shown as their own line has them.
+TEST(DataFileReader, ListNamesByTheirLinesEncoding) {
+    std::string bytes = "A: 0: 0: Fran\xC3\xA7"
+                        "ais 5K 0 0 0 0 0: 0 \r\n"
+                        "R\xE9: 0: 0: Fran\xC3\xA7"
+                        "ais 5K 0 0 0 0 0: 0 \r\n";
+    for (const int round : {0, 1}) {
+        for (int k = 1; k <= 20; ++k) {
+            const int list = round == 0 ? k : 21 - k;
+            bytes += "B: 0: 0: L" + std::to_string(list) + " 5Kv 0 0 0 0 0: 0 \r\n";
+        }
+    }
+    DataFile data;
+    struct Collect : RecordSink {
+        DataFile& data;
+        explicit Collect(DataFile& d) : data(d) {}
+        void record(const Record& r) override { data.records.push_back(r); }
+        void diagnostic(const Diagnostic& d) override { data.diagnostics.push_back(d); }
+    } collect(data);
+    DataFileReader reader("dat.txt", collect);
+    reader.feed(bytes);
+    reader.finish();
+    ASSERT_EQ(data.records.size(), 42U);
+    EXPECT_EQ(data.records[0].result.listName, "Fran\u00E7ais 5K");
+    EXPECT_EQ(data.records[0].language, "Fran\u00E7ais");
+    EXPECT_EQ(data.records[1].result.listName, "Fran\u00C3\u00A7ais 5K");
+    EXPECT_EQ(data.records[1].language, "Fran\u00C3\u00A7ais");
+    for (std::size_t i = 2; i < data.records.size(); ++i) {
+        const Record& r = data.records[i];
+        const std::size_t k = i - 2;
+        const int list = k < 20 ? int(k) + 1 : 40 - int(k);
+        EXPECT_EQ(r.result.listName, "L" + std::to_string(list) + " 5Kv") << "line " << r.line;
+        EXPECT_EQ(r.language, "L" + std::to_string(list)) << "line " << r.line;
+    }
+}
+
 TEST(ReadDataFile, RecomputesAndFlags) {
     const DataFile data = readDataFile("A: 999: 300: L 4 3 2 1 0: 1 \r\n"
                                        "B: 1000: 1250: L 25 0 0 0 0: 0 \r\n"

@@ -4,6 +4,8 @@
 #include "model/labels.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quorvel::report {
 
@@ -31,9 +33,19 @@ std::string_view head(std::string_view bytes) {
     return bytes.substr(0, n);
 }
 
+// Eight bytes at a time: a line is mostly ASCII, and this test runs on every line.
 bool asciiOnly(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if ((word & highBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
             return false;
         }
     }

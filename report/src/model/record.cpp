@@ -10,12 +10,20 @@ namespace quorvel::report {
 Flags checkResult(const ResultLine& result, int maxFalseAlarms) {
     const Counts& c = result.counts;
     Flags flags;
-    flags.allYes = std::all_of(c.begin(), c.end(), [](int n) { return n >= itemsPerBand; });
-    flags.allNo = std::all_of(c.begin(), c.end(), [](int n) { return n == 0; });
+    bool allFull = true;
+    bool allZero = true;
+    bool anyAbove = false;
+    for (const int n : c) {
+        allFull &= n >= itemsPerBand;
+        allZero &= n == 0;
+        anyAbove |= n > itemsPerBand;
+    }
+    flags.allYes = allFull;
+    flags.allNo = allZero;
     flags.manyFalseAlarms = c[0] >= maxFalseAlarms;
     const Scores scores = scoresOf(c);
     flags.scoresDiffer = scores.raw != result.storedRaw || scores.adjusted != result.storedAdjusted;
-    flags.countOutOfRange = std::any_of(c.begin(), c.end(), [](int n) { return n > itemsPerBand; });
+    flags.countOutOfRange = anyAbove;
     return flags;
 }
 

@@ -142,12 +142,30 @@ ExtraIndices computeExtraIndices(const BandCounts& counts) {
     if (!countsInRange(counts)) {
         return extra;
     }
+    // The yes/no indices depend on the hits and the false alarms alone: worked out once for
+    // every pair a test can give.
+    struct OfRates {
+        std::optional<double> isdt;
+        std::optional<double> deltaM;
+        double percentCorrect = 0;
+    };
+    static const auto table = [] {
+        std::array<std::array<OfRates, bandItems + 1>, 5 * bandItems + 1> all{};
+        for (int hits = 0; hits <= 5 * bandItems; ++hits) {
+            for (int falseAlarms = 0; falseAlarms <= bandItems; ++falseAlarms) {
+                const double h = hits / (5.0 * bandItems);
+                const double f = falseAlarms / double(bandItems);
+                all[std::size_t(hits)][std::size_t(falseAlarms)] = {isdt(h, f), deltaM(h, f),
+                                                                    percentCorrect(h, f)};
+            }
+        }
+        return all;
+    }();
     const int hits = counts[1] + counts[2] + counts[3] + counts[4] + counts[5];
-    const double h = hits / (5.0 * bandItems);
-    const double f = counts[0] / double(bandItems);
-    extra.isdt = isdt(h, f);
-    extra.deltaM = deltaM(h, f);
-    extra.percentCorrect = percentCorrect(h, f);
+    const OfRates& rates = table[std::size_t(hits)][std::size_t(counts[0])];
+    extra.isdt = rates.isdt;
+    extra.deltaM = rates.deltaM;
+    extra.percentCorrect = rates.percentCorrect;
     extra.interval = vocabularyInterval(counts);
     return extra;
 }

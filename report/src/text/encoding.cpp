@@ -4,6 +4,7 @@
 #include "quorvel/cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -13,8 +14,75 @@ namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD"; // U+FFFD
 
-bool isControl(char32_t cp) {
+constexpr bool isControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// Whether all bytes are printable ASCII (0x20 to 0x7E), eight at a time.
+bool printableAscii(std::string_view bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        const std::uint64_t below = (w - 0x20 * ones) & ~w; // a byte under 0x20 (or above 0x7F)
+        const std::uint64_t del = w ^ (0x7F * ones);        // a zero byte where w holds 0x7F
+        const std::uint64_t isDel = (del - ones) & ~del;
+        if (((w | below | isDel) & highBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 || c >= 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The display form of every byte of Windows-1252: its character in UTF-8, or U+FFFD for a
+// control character.
+struct ShownByte {
+    std::array<char, 3> bytes{};
+    std::uint8_t length = 0;
+};
+
+constexpr std::array<ShownByte, 256> shownBytes = [] {
+    std::array<ShownByte, 256> all{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(b));
+        ShownByte& shown = all[b];
+        if (isControl(cp)) {
+            shown = {{'\xEF', '\xBF', '\xBD'}, 3};
+        } else if (cp < 0x80) {
+            shown = {{static_cast<char>(cp)}, 1};
+        } else if (cp < 0x800) {
+            shown = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))},
+                     2};
+        } else {
+            shown = {{static_cast<char>(0xE0 | (cp >> 12)),
+                      static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                      static_cast<char>(0x80 | (cp & 0x3F))},
+                     3};
+        }
+    }
+    return all;
+}();
+
+void appendShownWindows1252(std::string& out, std::string_view bytes) {
+    constexpr std::size_t chunk = 256;
+    std::array<char, 3 * chunk> shown; // filled before it is read
+    for (std::size_t start = 0; start < bytes.size(); start += chunk) {
+        char* at = shown.data();
+        for (const char c : bytes.substr(start, chunk)) {
+            const ShownByte& b = shownBytes[static_cast<unsigned char>(c)];
+            std::memcpy(at, b.bytes.data(), 3);
+            at += b.length;
+        }
+        out.append(shown.data(), std::size_t(at - shown.data()));
+    }
 }
 
 } // namespace
@@ -85,7 +153,7 @@ bool isValidUtf8(std::string_view bytes) {
 
 void appendDisplayText(std::string& out, std::string_view bytes, Encoding encoding) {
     // Most names are plain ASCII, the same in every encoding.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    if (printableAscii(bytes)) {
         out += bytes;
         return;
     }
@@ -104,14 +172,7 @@ void appendDisplayText(std::string& out, std::string_view bytes, Encoding encodi
         }
         return;
     }
-    for (const char c : bytes) {
-        const char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(c));
-        if (isControl(cp)) {
-            out += replacement;
-        } else {
-            appendUtf8(out, cp);
-        }
-    }
+    appendShownWindows1252(out, bytes);
 }
 
 std::string displayText(std::string_view bytes, Encoding encoding) {
@@ -121,11 +182,16 @@ std::string displayText(std::string_view bytes, Encoding encoding) {
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && blank(text[first])) {
+        ++first;
     }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    while (end > first && blank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(first, end - first);
 }
 
 std::string shortened(std::string_view utf8, std::size_t characters) {

@@ -40,7 +40,7 @@ std::optional<int> toNumber(std::string_view digits) {
 // The number whose digits end just before text[end]: its value, and `end` moved to its first
 // digit. Up to nine digits, which always fit an int, are read directly; longer numbers by
 // toNumber. False when there are no digits there or the number is too large.
-bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
+bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
     const char* const begin = text.data();
     const char* first = begin + end;
     int v = 0;
@@ -68,6 +68,23 @@ bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
     end = std::size_t(first - begin);
     value = v;
     return true;
+}
+
+// The same, with the counts of one or two digits, nearly every number of a line, read first.
+bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
+    if (end >= 3 && isDigit(text[end - 1])) {
+        if (!isDigit(text[end - 2])) {
+            value = text[end - 1] - '0';
+            end -= 1;
+            return true;
+        }
+        if (!isDigit(text[end - 3])) {
+            value = (text[end - 2] - '0') * 10 + (text[end - 1] - '0');
+            end -= 2;
+            return true;
+        }
+    }
+    return anyNumberEndingAt(text, end, value);
 }
 
 bool separatorAt(std::string_view text, std::size_t at) {

@@ -4,6 +4,7 @@
 #include "append_copies.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/append_error.h"
 #include "quorvel/testing/temp_dir.h"
 #include "quorvel/testing/word_files.h"
 
@@ -18,16 +19,6 @@ using namespace quorvel;
 using namespace quorvel::testing;
 
 namespace {
-
-std::string appendError(const std::filesystem::path& file, std::string_view line,
-                        const AppendPolicy& policy = {}) {
-    try {
-        appendResult(file, line, policy);
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 std::string ioError(int error) {
     return "I/O error " + std::to_string(error);

@@ -2,6 +2,7 @@
 #include "append_copies.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/append_error.h"
 #include "quorvel/testing/temp_dir.h"
 #include "quorvel/testing/word_files.h"
 
@@ -30,16 +31,6 @@ using namespace quorvel::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string appendError(const std::filesystem::path& file, std::string_view line,
-                        const AppendPolicy& policy = {}) {
-    try {
-        appendResult(file, line, policy);
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 // Runs `body` in a child process and returns what it returned, or how the child ended when it
 // did not return. A child that hangs is ended after 10 s.

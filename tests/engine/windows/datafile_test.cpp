@@ -3,6 +3,7 @@
 #include "../append_copies.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
+#include "quorvel/testing/append_error.h"
 #include "quorvel/testing/cases.h"
 #include "quorvel/testing/temp_dir.h"
 #include "quorvel/testing/word_files.h"
@@ -22,16 +23,6 @@ using namespace quorvel::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string appendError(const std::filesystem::path& file, std::string_view line,
-                        const AppendPolicy& policy = {}) {
-    try {
-        appendResult(file, line, policy);
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 // A handle of another program on `file`, with the given access and sharing.
 class OtherHandle {

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the C++ catalogue from the catalogue table.
-#   cmake -DTABLE=catalogue.tsv -DTEMPLATE=catalogue.h.in -DOUTPUT=catalogue.h -P generate_catalogue.cmake
+#   cmake -DTABLE=catalogue.tsv -DTEMPLATE=catalogue.h.in -DOUTPUT=catalogue.h \
+#         -DCP1252=.../text/include/quorvel/cp1252.h -P generate_catalogue.cmake
 # The table is UTF-8 text, one list a line: index, shown name and file, separated by tabs,
 # under a header line "index name file". The shown names become Windows-1252 bytes, written
 # as escapes; a character that Windows-1252 lacks stops the build.
@@ -11,10 +12,22 @@ if(NOT header STREQUAL "index\tname\tfile")
   message(FATAL_ERROR "${TABLE}: the first line must be the header 'index<TAB>name<TAB>file'")
 endif()
 
-# Code points of the Windows-1252 bytes 0x80 to 0x9F, in byte order ("-" where none).
-set(cp1252_high
-  20AC - 201A 0192 201E 2026 2020 2021 02C6 2030 0160 2039 0152 - 017D -
-  - 2018 2019 201C 201D 2022 2013 2014 02DC 2122 0161 203A 0153 - 017E 0178)
+# Code points of the Windows-1252 bytes 0x80 to 0x9F, in byte order, taken from the table the
+# programs use (cp1252High in quorvel/cp1252.h). A byte the code page leaves unassigned stands
+# for itself there (0x0081), so a name can never take it: only code points from U+0100 are
+# looked up.
+file(READ ${CP1252} cp1252_header)
+if(NOT cp1252_header MATCHES "cp1252High{([^}]*)}")
+  message(FATAL_ERROR "${CP1252}: no table cp1252High")
+endif()
+string(REGEX MATCHALL "0x[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]" cp1252_high
+       "${CMAKE_MATCH_1}")
+list(TRANSFORM cp1252_high REPLACE "^0x" "")
+list(TRANSFORM cp1252_high TOUPPER)
+list(LENGTH cp1252_high cp1252_count)
+if(NOT cp1252_count EQUAL 32)
+  message(FATAL_ERROR "${CP1252}: cp1252High holds ${cp1252_count} code points, not 32")
+endif()
 
 # A C++ string literal of the Windows-1252 bytes of a UTF-8 text. An escape ends its literal
 # ("Fran\xE7" "ais"), so that the letters after it are not read as more hex digits.

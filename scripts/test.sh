@@ -9,7 +9,10 @@
 #   4. the tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (the packages
 #      and the word lists, checked in stage 1, are left out);
 #   5. the engine, text and report suites built for Windows and run under Wine, and the report
-#      program's outputs compared with those of stage 1's (scripts/windows.sh suites).
+#      program's outputs compared with those of stage 1's (scripts/windows.sh suites);
+#   6. the programs built for Windows with Qt for Windows, and a whole test in the real window
+#      under Wine (scripts/windows.sh whole-test; skipped, and said so, when Qt for Windows is
+#      not in the cache: scripts/windows.sh qt builds it).
 # QUORVEL_QUICK=1 runs the first stage only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,3 +75,6 @@ LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressio
 
 stage "the engine, text and report suites on Windows, under Wine"
 QUORVEL_BUILD_DIR=$build QUORVEL_JOBS=$jobs "$root/scripts/windows.sh" suites
+
+stage "a whole test in the real window on Windows, under Wine"
+QUORVEL_BUILD_DIR=$build QUORVEL_JOBS=$jobs "$root/scripts/windows.sh" whole-test

@@ -6,6 +6,11 @@
 #   scripts/windows.sh libs       googletest and libxlsxwriter for Windows, into the cache
 #   scripts/windows.sh suites     the engine, text and report suites, run under Wine, and the
 #                                 report's outputs compared with the Linux build's
+#   scripts/windows.sh window     quorvel.exe, quorvel-report.exe and quorvel-launcher.exe with
+#                                 Qt for Windows; the window's suites and a whole test in the
+#                                 real window, under Wine on a virtual display
+#   scripts/windows.sh package    the zip and the MSI, from the window stage's build
+#   scripts/windows.sh            all of these, in that order (what a fresh machine needs)
 # Builds live in build-windows/ (QUORVEL_WINDOWS_BUILD_DIR). What is built once and kept lives
 # in ~/.cache/quorvel (QUORVEL_CACHE): Qt takes about 40 minutes of two cores the first time.
 set -euo pipefail
@@ -75,6 +80,7 @@ build_qt() {
     fi
     local src
     src=$(debian_source qt6-base)/tree
+    patch_qt "$src"
     local work=$cache/qt-$qt_version-mingw-build
     mkdir -p "$qt" "$work"
     cp "$root/cmake/mingw-w64.cmake" "$qt/mingw-w64.cmake"
@@ -99,6 +105,16 @@ build_qt() {
     cmake --install "$work"
     touch "$qt/.complete"
     rm -rf "$work"
+}
+
+# Qt 6.4.2 with Direct2D off leaves the DirectWrite font database out of Gui, yet the Windows
+# plugin still refers to it when DirectWrite 3 is on: the plugin is made to do without it, as
+# Gui does (GDI fonts, the default).
+patch_qt() {
+    local file=$1/src/plugins/platforms/windows/qwindowsintegration.cpp
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$file"
+    [ "$(grep -c '^#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)$' "$file")" -eq 2 ] ||
+        { echo "Qt for Windows: could not patch $file" >&2; return 1; }
 }
 
 # googletest and libxlsxwriter for Windows, from Debian's sources, static, into the cache.
@@ -147,6 +163,14 @@ wine_env() {
     export WINEDLLOVERRIDES="mscoree,mshtml=" # no offer to install Mono or Gecko
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+        /usr/lib/wine/wineserver -w || true
+    fi
+    # The window's fonts, "Arial" and "Courier", as fonts of the same metrics (Wine's own
+    # stand-in is a serif).
+    if ! grep -q '"Arial"="Liberation Sans"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        local key='HKCU\Software\Wine\Fonts\Replacements'
+        /usr/lib/wine/wine64 reg add "$key" /v Arial /d "Liberation Sans" /f >/dev/null 2>&1
+        /usr/lib/wine/wine64 reg add "$key" /v Courier /d "Liberation Mono" /f >/dev/null 2>&1
         /usr/lib/wine/wineserver -w || true
     fi
 }
@@ -213,7 +237,71 @@ same_outputs() {
     echo "same outputs as on Linux: passed"
 }
 
-what=${1:-}
+# The programs with Qt for Windows, the window's suites under Wine on a virtual display, and a
+# whole test in the real window. Without Qt for Windows in the cache this shows as skipped.
+window_dir=$build/window-${libs##*-}
+have_qt() {
+    [ -f "$qt/.complete" ] && return 0
+    echo "$1: SKIPPED (no Qt for Windows in $qt; scripts/windows.sh qt builds it)"
+    return 1
+}
+build_window() { # TARGET...
+    build_libs
+    PKG_CONFIG_LIBDIR="$libs/lib/pkgconfig:/usr/$mingw/lib/pkgconfig" \
+        cmake -S "$root" -B "$window_dir" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQUORVEL_MINGW_PREFIXES="$libs" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=ON
+    cmake --build "$window_dir" --parallel "$jobs" --target quorvel quorvel-report \
+        quorvel-launcher "$@"
+}
+display=(xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24")
+whole_test() {
+    "${display[@]}" "$root/tests/windows/whole_test.sh" "$window_dir/ui/quorvel.exe" \
+        "$root/quorvel_res" "$window_dir/whole-test.png"
+}
+window() {
+    have_qt "the window on Windows" || return 0
+    build_window quorvel_ui_units_test quorvel_ui_window_test quorvel_ui_items_test \
+        quorvel_ui_records_roundtrip_test
+    wine_env
+    "${display[@]}" ctest --test-dir "$window_dir" --output-on-failure --timeout 1200 \
+        --tests-regex '^ui_'
+    whole_test
+}
+
+# What a school downloads: a portable folder as a zip, and the MSI, both in $build/dist.
+package() {
+    have_qt "the zip and the MSI" || return 0
+    build_window
+    wine_env
+    local version
+    version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+    local dist=$build/dist stage=$build/dist/quorvel-$version-windows-x64
+    rm -rf "$dist"
+    mkdir -p "$stage/quorvel_res"
+    local program
+    for program in ui/quorvel.exe report/quorvel-report.exe packaging/windows/quorvel-launcher.exe; do
+        $mingw-strip -o "$stage/${program##*/}" "$window_dir/$program"
+    done
+    local name
+    while IFS=$'\t' read -r _ _ name; do
+        cp "$root/$name" "$stage/quorvel_res/"
+    done < <(tail -n +2 "$root/engine/catalogue.tsv")
+    cp "$window_dir/packaging/windows/README.txt" "$stage/README.txt"
+    sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+    sed 's/$/\r/' "$cache/src/qt6-base/tree/LICENSES/LGPL-3.0-only.txt" >"$stage/LICENSE-Qt.txt"
+    sed 's/$/\r/' "$root/quorvel_res/README.md" >"$stage/word-lists.txt"
+    (cd "$dist" && zip -qrX "quorvel-$version-windows-x64.zip" "quorvel-$version-windows-x64")
+    cp "$root/packaging/windows/quorvel.ico" "$stage/"
+    # wixl takes the files' paths relative to the folder it runs in.
+    (cd "$stage" && wixl -a x64 -D SourceDir=. -o "$dist/quorvel-$version-x64.msi" \
+        "$window_dir/packaging/windows/quorvel.wxs")
+    "$root/tests/windows/check_packages.sh" "$dist/quorvel-$version-windows-x64.zip" \
+        "$dist/quorvel-$version-x64.msi"
+    echo "made: $dist/quorvel-$version-windows-x64.zip and $dist/quorvel-$version-x64.msi"
+}
+
+what=${1:-all}
 case $what in
     qt)
         install_deps
@@ -231,8 +319,39 @@ case $what in
         stage "engine, text and report suites under Wine"
         suites
         ;;
+    window)
+        install_deps
+        stage "the window on Windows, under Wine"
+        window
+        ;;
+    whole-test)
+        # The programs and the whole test in the real window only (the test command's stage).
+        install_deps
+        stage "a whole test in the real window on Windows, under Wine"
+        if have_qt "a whole test in the real window"; then
+            build_window
+            wine_env
+            whole_test
+        fi
+        ;;
+    package)
+        install_deps
+        stage "the zip and the MSI"
+        package
+        ;;
+    all)
+        install_deps
+        stage "Qt $qt_version for Windows"
+        build_qt
+        stage "engine, text and report suites under Wine"
+        suites
+        stage "the window on Windows, under Wine"
+        window
+        stage "the zip and the MSI"
+        package
+        ;;
     *)
-        echo "usage: $0 qt|libs|suites" >&2
+        echo "usage: $0 [qt|libs|suites|window|whole-test|package|all]" >&2
         exit 2
         ;;
 esac

@@ -7,11 +7,29 @@
 #include "ticker.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+// A windowed program on Windows has no standard output of its own: what it prints goes to the
+// console it was started from, when there is one (and stays where it was redirected to).
+void useStartingConsole() {
+#ifdef _WIN32
+    if (::GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
+    useStartingConsole();
     switch (quorvel::ui::requestOf(argc, argv)) {
     case quorvel::ui::Request::help:
         std::cout << quorvel::ui::helpText() << std::flush;

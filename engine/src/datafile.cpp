@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quorvel/datafile.h"
 
+#include "append.h"
 #include "file_waits.h"
 #include "quorvel/error.h"
 #include "unique_fd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +37,6 @@ std::string fileErrorMessage(int errorNumber) {
     }
 }
 
-FileError::FileError(int errorNumber)
-    : Error(fileErrorMessage(errorNumber)), errorNumber_(errorNumber) {}
-
 std::string fileErrorReason(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
@@ -57,73 +58,51 @@ std::string fileErrorReason(int errorNumber) {
     }
 }
 
+namespace detail {
+
 namespace {
 
-using detail::failWith;
-
-// The line end a record ends with: CR LF, else LF.
-std::string_view lineEndOf(std::string_view bytes) {
-    return bytes.ends_with("\r\n") ? std::string_view("\r\n") : std::string_view("\n");
-}
-
-// One append to an open file: the lock, the header, the write, and taking it back on failure.
-class Appender {
+// An open file descriptor to append to, with the policy's calls and waits. SIGXFSZ and SIGPIPE
+// are ignored while it is open, so that neither ends the program.
+class PosixFile final : public AppendFile {
 public:
-    Appender(int fd, bool regular, const AppendPolicy& policy)
+    PosixFile(int fd, bool regular, const AppendPolicy& policy)
         : fd_(fd), regular_(regular), policy_(policy) {}
 
-    void append(std::string_view header, std::string_view bytes) {
-        locked_ = detail::lockExclusive(fd_, policy_.lockPatience, policy_.whileWaiting);
-        std::string whole;
-        if (regular_) {
-            struct stat info {};
-            if (::fstat(fd_, &info) != 0) {
-                failUnlocking(errno);
-            }
-            sizeBefore_ = info.st_size;
-            std::string_view before;
-            if (sizeBefore_ == 0) {
-                before = header;
-            } else if (!endsInLineEnd()) {
-                before = lineEndOf(bytes);
-            }
-            if (!before.empty()) {
-                whole.reserve(before.size() + bytes.size());
-                whole.append(before).append(bytes);
-                bytes = whole;
-            }
-        }
-        if (const int error = writeAll(bytes); error != 0) {
-            cutBack(static_cast<off_t>(bytes.size()) - static_cast<off_t>(left_));
-            failUnlocking(error);
-        }
-        unlock();
-        if (regular_) {
-            synchronise(static_cast<off_t>(bytes.size()));
-        }
+    [[nodiscard]] bool onDisk() const override { return regular_; }
+
+    bool lock() override {
+        return lockExclusive(fd_.get(), policy_.lockPatience, policy_.whileWaiting);
     }
 
-private:
-    // Whether the file's last byte is CR or LF; a byte that cannot be read counts as one, so
-    // that nothing is added on a guess.
-    [[nodiscard]] bool endsInLineEnd() const {
-        char last = '\n';
+    void unlock() override { ::flock(fd_.get(), LOCK_UN); }
+
+    int size(std::int64_t& bytes) override {
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0) {
+            return errno;
+        }
+        bytes = info.st_size;
+        return 0;
+    }
+
+    std::optional<char> byteAt(std::int64_t offset) override {
+        char byte = 0;
         ssize_t got = 0;
         do {
-            got = ::pread(fd_, &last, 1, sizeBefore_ - 1);
+            got = ::pread(fd_.get(), &byte, 1, static_cast<off_t>(offset));
         } while (got < 0 && errno == EINTR);
-        return got != 1 || last == '\n' || last == '\r';
+        return got == 1 ? std::optional<char>(byte) : std::nullopt;
     }
 
-    // Writes everything; returns 0 or the error number of the failure.
-    int writeAll(std::string_view bytes) {
-        left_ = bytes.size();
+    int write(std::string_view bytes, std::size_t& done) override {
         while (!bytes.empty()) {
-            const ssize_t written = policy_.write ? policy_.write(fd_, bytes.data(), bytes.size())
-                                                  : ::write(fd_, bytes.data(), bytes.size());
+            const ssize_t written = policy_.write
+                                        ? policy_.write(fd_.get(), bytes.data(), bytes.size())
+                                        : ::write(fd_.get(), bytes.data(), bytes.size());
             if (written > 0) {
                 bytes.remove_prefix(static_cast<std::size_t>(written));
-                left_ = bytes.size();
+                done += static_cast<std::size_t>(written);
                 continue;
             }
             const int error = written == 0 ? EAGAIN : errno;
@@ -131,7 +110,7 @@ private:
                 continue;
             }
             if (error == EAGAIN && !regular_) {
-                if (detail::waitWritable(fd_, policy_.stallPatience)) {
+                if (waitWritable(fd_.get(), policy_.stallPatience)) {
                     continue;
                 }
                 return EAGAIN;
@@ -141,84 +120,41 @@ private:
         return 0;
     }
 
-    // After a failed write: takes back the `ours` bytes written so far.
-    void cutBack(off_t ours) {
-        if (regular_ && ours > 0) {
-            takeBack(ours);
-        }
-    }
-
-    void synchronise(off_t ours) {
+    int sync() override {
         int result = 0;
         do {
-            result = policy_.sync ? policy_.sync(fd_) : ::fsync(fd_);
+            result = policy_.sync ? policy_.sync(fd_.get()) : ::fsync(fd_.get());
         } while (result != 0 && errno == EINTR);
-        if (result == 0 || errno == EINVAL) { // EINVAL: a file system that cannot synchronise
-            return;
-        }
-        const int error = errno;
-        try {
-            locked_ = detail::lockExclusive(fd_, policy_.lockPatience, policy_.whileWaiting);
-        } catch (const Error&) {
-            failWith(error); // the others still hold the file: leave it as it is
-        }
-        takeBack(ours);
-        failUnlocking(error);
+        // EINVAL: a file system that cannot synchronise.
+        return result == 0 || errno == EINVAL ? 0 : errno;
     }
 
-    // Restores the size the file had before this append, if the file ends with our `ours`
-    // bytes: a writer that appended after us, with or without the lock, keeps its bytes.
-    void takeBack(off_t ours) {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0 || info.st_size != sizeBefore_ + ours) {
-            return;
-        }
-        while (::ftruncate(fd_, sizeBefore_) != 0 && errno == EINTR) {
+    void truncate(std::int64_t bytes) override {
+        while (::ftruncate(fd_.get(), static_cast<off_t>(bytes)) != 0 && errno == EINTR) {
         }
     }
 
-    void unlock() {
-        if (locked_) {
-            ::flock(fd_, LOCK_UN);
-            locked_ = false;
-        }
-    }
+    int close() override { return fd_.close(); }
 
-    [[noreturn]] void failUnlocking(int error) {
-        unlock();
-        failWith(error);
-    }
-
-    int fd_;
+private:
+    SignalsIgnored ignored_;
+    UniqueFd fd_;
     bool regular_;
     const AppendPolicy& policy_;
-    bool locked_ = false;
-    off_t sizeBefore_ = 0;
-    std::size_t left_ = 0;
 };
 
 } // namespace
 
-bool recordFileExists(const std::filesystem::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
-                      const AppendPolicy& policy) {
-    return appendRecordWithHeader(file, {}, bytes, policy);
-}
-
-Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
-                                std::string_view bytes, const AppendPolicy& policy) {
+std::unique_ptr<AppendFile> openForAppend(const std::filesystem::path& file,
+                                          const AppendPolicy& policy) {
     struct stat info {};
     bool regular = true;
     if (::stat(file.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return Appended::noFile;
+            return nullptr;
         }
     } else if (S_ISDIR(info.st_mode)) {
-        return Appended::noFile;
+        return nullptr;
     } else {
         regular = S_ISREG(info.st_mode);
     }
@@ -227,8 +163,7 @@ Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_v
     // Anything but a regular file is opened for writing only, so that a pipe never counts this
     // program as its reader and swallows the bytes.
     const int access = regular ? O_RDWR : O_WRONLY;
-    detail::UniqueFd fd(
-        ::open(file.c_str(), access | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(file.c_str(), access | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         failWith(errno);
     }
@@ -238,25 +173,19 @@ Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_v
     if (S_ISREG(info.st_mode) != regular) {
         failWith(ENXIO); // replaced by another kind of file since it was looked at
     }
-    if (regular) {
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            failWith(errno);
-        }
+    // A regular file is written blocking. O_APPEND and O_NONBLOCK are the only status flags it
+    // was opened with.
+    if (regular && ::fcntl(fd.get(), F_SETFL, O_APPEND) != 0) {
+        failWith(errno);
     }
-
-    detail::withSignalsIgnored([&] { Appender(fd.get(), regular, policy).append(header, bytes); });
-    if (const int error = fd.close(); error != 0) {
-        failWith(error);
-    }
-    return Appended::written;
+    return std::make_unique<PosixFile>(fd.release(), regular, policy);
 }
 
-Appended appendResult(const std::filesystem::path& file, std::string_view line,
-                      const AppendPolicy& policy) {
-    std::string record(line);
-    record += "\r\n";
-    return appendRecord(file, record, policy);
+} // namespace detail
+
+bool recordFileExists(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 } // namespace quorvel

@@ -25,29 +25,6 @@ void failWith(int errorNumber) {
 
 namespace {
 
-// While alive, SIGXFSZ and SIGPIPE are ignored.
-class SignalsIgnored {
-public:
-    SignalsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &oldXfsz_);
-        ::sigaction(SIGPIPE, &ignore, &oldPipe_);
-    }
-    SignalsIgnored(const SignalsIgnored&) = delete;
-    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
-    ~SignalsIgnored() {
-        // An ignored signal is discarded when raised, so nothing is left to arrive later.
-        ::sigaction(SIGPIPE, &oldPipe_, nullptr);
-        ::sigaction(SIGXFSZ, &oldXfsz_, nullptr);
-    }
-
-private:
-    struct sigaction oldXfsz_ {};
-    struct sigaction oldPipe_ {};
-};
-
 void onWakeUp(int /*signal*/) {}
 
 // Interrupts a blocking call of the calling thread once `after` has passed, and again every
@@ -113,9 +90,18 @@ private:
 
 } // namespace
 
-void withSignalsIgnored(const std::function<void()>& body) {
-    const SignalsIgnored ignored;
-    body();
+SignalsIgnored::SignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &oldXfsz_);
+    ::sigaction(SIGPIPE, &ignore, &oldPipe_);
+}
+
+SignalsIgnored::~SignalsIgnored() {
+    // An ignored signal is discarded when raised, so nothing is left to arrive later.
+    ::sigaction(SIGPIPE, &oldPipe_, nullptr);
+    ::sigaction(SIGXFSZ, &oldXfsz_, nullptr);
 }
 
 bool lockExclusive(int fd, milliseconds patience, const std::function<void()>& whileWaiting) {

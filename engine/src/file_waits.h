@@ -5,6 +5,7 @@
 // program; datafile.cpp puts them together.
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 
 namespace quorvel::detail {
@@ -12,9 +13,20 @@ namespace quorvel::detail {
 // Raises Error with fileErrorMessage() of `errorNumber`.
 [[noreturn]] void failWith(int errorNumber);
 
-// Runs `body` with going past the file-size limit and writing to a pipe whose reader has gone
-// as failed calls (EFBIG, EPIPE) instead of signals that end the program.
-void withSignalsIgnored(const std::function<void()>& body);
+// While alive, going past the file-size limit and writing to a pipe whose reader has gone are
+// failed calls (EFBIG, EPIPE) instead of signals that end the program: SIGXFSZ and SIGPIPE are
+// ignored.
+class SignalsIgnored {
+public:
+    SignalsIgnored();
+    SignalsIgnored(const SignalsIgnored&) = delete;
+    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+    ~SignalsIgnored();
+
+private:
+    struct sigaction oldXfsz_ {};
+    struct sigaction oldPipe_ {};
+};
 
 // Takes the exclusive lock, waiting in turn for the writers before us for at most `patience`,
 // after which it raises I/O error 11. With `whileWaiting`, the lock is tried again every few

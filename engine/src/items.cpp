@@ -73,6 +73,11 @@ std::string itemField(std::string_view bytes) {
     return out;
 }
 
+// The rows below are written in the order of the record's columns.
+static_assert(itemColumns.size() == 12 && itemColumns[0] == "test_id" && itemColumns[4] == "code" &&
+                  itemColumns[11] == "rt_ms",
+              "itemRows() writes the columns of item_columns.txt in their order");
+
 std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) {
     // The columns every row of the test shares, up to and including the code.
     const std::string shared = itemField(test.testId) + '\t' + itemField(test.finishedUtc) + '\t' +
@@ -102,11 +107,16 @@ std::string itemRows(const ItemTest& test, std::span<const ItemAnswer> answers) 
 
 Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
                      std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
-    if (!recordFileExists(file)) {
-        return Appended::noFile; // most folders keep no item record: build no rows for it
-    }
-    return appendRecordWithHeader(file, std::string(itemsHeader) + '\n', itemRows(test, answers),
-                                  policy);
+    return appendItems(
+        file, [&test] { return test; }, answers, policy);
+}
+
+Appended appendItems(const std::filesystem::path& file, const std::function<ItemTest()>& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy) {
+    // Most folders keep no item record: nothing is built until the file is there.
+    static const std::string header = std::string(itemsHeader) + '\n';
+    return appendBuiltRecord(
+        file, header, [&] { return itemRows(test(), answers); }, policy);
 }
 
 } // namespace quorvel

@@ -87,21 +87,26 @@ void TestRun::nextwd(std::optional<std::int64_t> now) {
     view_.setEnabled(Switchable::YES, true);
     view_.setEnabled(Switchable::NO, true);
 
-    auto item = split(state_.itemlist.get(state_.itemlistCursor));
+    auto item = split(state_.itemlist.view(state_.itemlistCursor));
     state_.twordMark = std::move(item.levelMark);
     state_.tword = std::move(item.word);
     view_.setText(Caption::tword, state_.tword);
     showPhase(glyph::answering);
-    state_.shownItem = {state_.nextwd, state_.itemlistLine,
-                        state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)],
-                        state_.twordMark, state_.tword};
+    ItemAnswer& shown = state_.shownItem;
+    shown.position = state_.nextwd;
+    shown.line = state_.itemlistLine;
+    shown.slot = state_.itemlistSlot[static_cast<std::size_t>(state_.itemlistCursor)];
+    shown.level = state_.twordMark;
+    shown.item = state_.tword;
+    shown.yes = false;
+    shown.rtMs = 0;
     // After an answer the next item appears at the time of the click: one reading of the clock.
     state_.shownAt = now ? *now : clock_.monotonicMilliseconds();
     --state_.itemlistCursor;
 }
 
 void TestRun::nextset() {
-    const std::string line = state_.wlist.get(state_.nextset);
+    const std::string_view line = state_.wlist.view(state_.nextset);
     state_.itemlistLine = state_.nextset < static_cast<int>(state_.wlistLine.size())
                               ? state_.wlistLine[static_cast<std::size_t>(state_.nextset)]
                               : 0;
@@ -110,7 +115,8 @@ void TestRun::nextset() {
     state_.itemlist.clear();
     for (int k = 0; k < itemsPerLine; ++k) {
         const auto start = static_cast<std::size_t>(k * itemWidth);
-        state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth) : std::string());
+        state_.itemlist.append(start < line.size() ? line.substr(start, itemWidth)
+                                                   : std::string_view());
     }
     std::iota(state_.itemlistSlot.begin(), state_.itemlistSlot.end(), 1);
     for (int i = 0; i < itemsPerLine; ++i) {
@@ -128,7 +134,8 @@ void TestRun::recordAnswer(bool yes, std::int64_t clickedAt) {
     }
     state_.shownItem.yes = yes;
     state_.shownItem.rtMs = clickedAt - state_.shownAt;
-    state_.answers.push_back(std::exchange(state_.shownItem, {}));
+    state_.answers.push_back(std::move(state_.shownItem));
+    state_.shownItem = {};
 }
 
 void TestRun::YES() {
@@ -190,15 +197,15 @@ void TestRun::finish() {
 void TestRun::savedata() {
     const Appended result =
         appendResult(workDir_ / std::string(dataFileName), state_.savedata, files_);
-    const auto items = workDir_ / std::string(itemsFileName);
-    if (!recordFileExists(items)) {
-        return;
-    }
     try {
-        appendItems(items,
-                    {newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id, state_.Header,
-                     state_.code},
-                    state_.answers, files_);
+        // The item record is looked for once, and its rows built only when it is there.
+        appendItems(
+            workDir_ / std::string(itemsFileName),
+            [this] {
+                return ItemTest{newTestId(), isoUtcMilliseconds(state_.finishedAt), state_.id,
+                                state_.Header, state_.code};
+            },
+            state_.answers, files_);
     } catch (const FileError& error) {
         throw Error(itemsNotSaved(result, error));
     }

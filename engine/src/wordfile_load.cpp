@@ -11,27 +11,33 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvel {
 
 namespace {
 
-// Reads up to `limit` bytes; nullopt when the system reports a read error.
+// Reads up to `limit` bytes straight into the text that becomes the word store; nullopt when the
+// system reports a read error. `expected` is the size the file had when it was looked at.
 std::optional<std::string> readAtMost(int fd, std::size_t limit, std::size_t expected) {
     std::string text;
-    text.reserve(expected < limit ? expected + 1 : limit);
-    char chunk[65536];
-    while (text.size() < limit) {
-        const std::size_t want = std::min(sizeof chunk, limit - text.size());
-        const ssize_t got = ::read(fd, chunk, want);
+    // One byte more than expected, so that a file read whole ends with a read that gets nothing.
+    text.resize(std::min(std::max<std::size_t>(expected + 1, 4096), limit));
+    std::size_t size = 0;
+    while (size < limit) {
+        if (size == text.size()) {
+            text.resize(std::min(2 * text.size(), limit));
+        }
+        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
         if (got > 0) {
-            text.append(chunk, static_cast<std::size_t>(got));
+            size += static_cast<std::size_t>(got);
         } else if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
             break;
         } else if (errno != EINTR) {
             return std::nullopt;
         }
     }
+    text.resize(size);
     return text;
 }
 
@@ -50,11 +56,10 @@ LineStore loadWordFile(const std::filesystem::path& file, std::string_view shown
         throw cannotOpen();
     }
     const bool regular = S_ISREG(info.st_mode);
-    if (regular) {
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            throw cannotOpen();
-        }
+    // A regular file is read blocking. O_NONBLOCK is the only status flag it was opened with,
+    // so clearing all of them clears just that.
+    if (regular && ::fcntl(fd.get(), F_SETFL, 0) != 0) {
+        throw cannotOpen();
     }
     // Others may read the file meanwhile, but nobody may write it.
     if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && (regular || errno == EWOULDBLOCK)) {
@@ -69,7 +74,7 @@ LineStore loadWordFile(const std::filesystem::path& file, std::string_view shown
     if (text->size() > wordStoreCapacity) {
         throw Error("Text exceeds memo capacity");
     }
-    return LineStore::fromText(*text);
+    return LineStore::fromText(std::move(*text));
 }
 
 } // namespace quorvel

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "append_copies.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
 #include "quorvel/testing/temp_dir.h"
@@ -88,19 +89,6 @@ std::string unprivileged(const std::function<std::string()>& body) {
     });
 }
 
-// A write call that takes at most `most` bytes and then lets other processes run: two writers
-// that do not take turns mix their bytes.
-AppendPolicy shortWrites(std::size_t most) {
-    AppendPolicy policy;
-    policy.write = [most](int fd, const void* bytes, std::size_t count) {
-        const ssize_t written = ::write(fd, bytes, std::min(count, most));
-        ::usleep(50);
-        return written;
-    };
-    policy.sync = [](int) { return 0; };
-    return policy;
-}
-
 // Waits for each child and expects it to have exited with status 0.
 void expectAllSucceeded(const std::vector<pid_t>& children) {
     for (const pid_t pid : children) {
@@ -109,25 +97,6 @@ void expectAllSucceeded(const std::vector<pid_t>& children) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "a writer failed: status " << status;
     }
-}
-
-// Runs `write(0)` to `write(count - 1)`, each in a process of its own, all at once, and expects
-// every one to finish without an error.
-void runWriters(int count, const std::function<void(int)>& write) {
-    std::vector<pid_t> children;
-    for (int i = 0; i < count; ++i) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                write(i);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        children.push_back(pid);
-    }
-    expectAllSucceeded(children);
 }
 
 const std::string kept = "Older: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\n";
@@ -140,66 +109,6 @@ protected:
     TempDir dir;
     std::filesystem::path file = dir.path() / "quorvel_dat.txt";
 };
-
-// Recording is the user's choice: without the file nothing is written or created.
-TEST_F(DataFile, AbsentFileOrDirectoryIsNoFile) {
-    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
-    EXPECT_EQ(appendError(file, line), "(no error)");
-    EXPECT_FALSE(std::filesystem::exists(file));
-    std::filesystem::create_directory(file);
-    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
-    EXPECT_TRUE(std::filesystem::is_empty(file));
-}
-
-TEST_F(DataFile, AppendsLinesWithCrLfInOrder) {
-    writeFile(file, "");
-    appendResult(file, "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 ");
-    EXPECT_EQ(readFile(file), "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\n");
-    appendResult(file, "B\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 ");
-    EXPECT_EQ(readFile(file),
-              "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\nB\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 \r\n");
-    EXPECT_EQ(appendRecord(file, "any\tbytes\n"), Appended::written);
-    EXPECT_TRUE(readFile(file).ends_with("0: 0 \r\nany\tbytes\n"));
-}
-
-struct LineEndCase {
-    const char* label;
-    const char* before;
-    const char* record;
-    const char* after;
-};
-
-void PrintTo(const LineEndCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class RecordStart : public DataFile, public ::testing::WithParamInterface<LineEndCase> {};
-
-// Existing content is never rewritten, and a record always starts a line of its own: a file
-// left without a line end (a torn write, a note typed without one) gets the record's own line
-// end first, so no earlier half line swallows it.
-TEST_P(RecordStart, ALineOfItsOwn) {
-    writeFile(file, GetParam().before);
-    EXPECT_EQ(appendRecord(file, GetParam().record), Appended::written);
-    EXPECT_EQ(readFile(file), std::string(GetParam().after));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, RecordStart,
-    ::testing::Values(
-        LineEndCase{"empty", "", "X: 0 \r\n", "X: 0 \r\n"},
-        LineEndCase{"ends_in_crlf", "A \r\n", "X: 0 \r\n", "A \r\nX: 0 \r\n"},
-        LineEndCase{"ends_in_lf", "A \n", "X: 0 \r\n", "A \nX: 0 \r\n"},
-        LineEndCase{"ends_in_cr", "A \r", "X: 0 \r\n", "A \rX: 0 \r\n"},
-        LineEndCase{"torn_result_line", "old line", "X: 0 \r\n", "old line\r\nX: 0 \r\n"},
-        LineEndCase{"torn_item_row", "id\tx\t1\t", "id\ty\t1\n", "id\tx\t1\t\nid\ty\t1\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(DataFile, ResultAfterATornLineIsALineOfItsOwn) {
-    writeFile(file, kept + "Torn: 50");
-    appendResult(file, line);
-    EXPECT_EQ(readFile(file), kept + "Torn: 50\r\n" + line + "\r\n");
-}
 
 TEST_F(DataFile, FullDeviceIsReported) {
     std::filesystem::create_symlink("/dev/full", file);
@@ -313,7 +222,7 @@ TEST_F(DataFile, WaitingWriterGoesOnWhenTheLockIsReleased) {
     EXPECT_EQ(readFile(file), "first\r\n" + line + "\r\n");
 }
 
-// How a medium fails part-way through an append. Each runs in a child process in `dir` with a
+// How a file system fails part-way through an append. Each runs in a child process in `dir` with a
 // data file holding `kept`, and returns the error message of appending `line`; afterwards the
 // medium works again.
 struct FailingMedium {
@@ -327,22 +236,6 @@ void PrintTo(const FailingMedium& c, std::ostream* os) {
 }
 
 namespace {
-
-// The write stops after `bytes` bytes with `error`, as a full disk or a quota does.
-std::string writeStopsShort(const std::filesystem::path& file, std::size_t bytes, int error) {
-    AppendPolicy policy;
-    policy.write = [bytes, error, done = std::size_t{0}](int fd, const void* data,
-                                                         std::size_t count) mutable -> ssize_t {
-        if (done >= bytes) {
-            errno = error;
-            return -1;
-        }
-        const ssize_t written = ::write(fd, data, std::min(count, bytes - done));
-        done += static_cast<std::size_t>(std::max<ssize_t>(written, 0));
-        return written;
-    };
-    return appendError(file, line, policy);
-}
 
 // Writes `text` to a file of the process's own in /proc in one call.
 bool writeProcFile(const char* path, const std::string& text) {
@@ -412,22 +305,13 @@ std::string fileSizeLimit(const std::filesystem::path& file) {
     return appendError(file, line);
 }
 
-std::string syncFails(const std::filesystem::path& file) {
-    AppendPolicy policy;
-    policy.sync = [](int) {
-        errno = EIO;
-        return -1;
-    };
-    return appendError(file, line, policy);
-}
-
 } // namespace
 
-class FailedAppend : public DataFile, public ::testing::WithParamInterface<FailingMedium> {};
+class FailingFileSystem : public DataFile, public ::testing::WithParamInterface<FailingMedium> {};
 
 // A failed append leaves the file exactly as it was and says so; the next result then starts
 // its own line instead of being glued to half of this one.
-TEST_P(FailedAppend, LeavesTheFileAsItWas) {
+TEST_P(FailingFileSystem, LeavesTheFileAsItWas) {
     writeFile(file, kept);
     const std::string message = inChild([&] { return GetParam().appendFailing(file); });
     if (message == noTmpfs) {
@@ -440,14 +324,9 @@ TEST_P(FailedAppend, LeavesTheFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Media, FailedAppend,
+    Media, FailingFileSystem,
     ::testing::Values(FailingMedium{"full_file_system", "I/O error 28", fullFileSystem},
-                      FailingMedium{"quota_stops_a_write_short", "I/O error 28",
-                                    [](const std::filesystem::path& file) {
-                                        return writeStopsShort(file, 20, ENOSPC);
-                                    }},
-                      FailingMedium{"file_size_limit", "I/O error 27", fileSizeLimit},
-                      FailingMedium{"failed_sync", "I/O error 5", syncFails}),
+                      FailingMedium{"file_size_limit", "I/O error 27", fileSizeLimit}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A named pipe as the data file: never a hang, never a line dropped without a message.
@@ -489,72 +368,6 @@ TEST_F(DataPipe, FullPipeIsWaitedForBrieflyThenAnError) {
     EXPECT_EQ(inChild([&] { return appendError(file, line, policy); }),
               "I/O error " + std::to_string(EAGAIN));
     ::close(reader);
-}
-
-struct WritersCase {
-    int processes;
-    int linesEach;
-};
-
-void PrintTo(const WritersCase& c, std::ostream* os) {
-    *os << c.processes << " x " << c.linesEach;
-}
-
-class ConcurrentWriters : public DataFile, public ::testing::WithParamInterface<WritersCase> {};
-
-// Copies of the program finishing at once neither interleave nor lose a line, even where the
-// system takes each write only in small pieces.
-TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
-    const auto [processes, linesEach] = GetParam();
-    writeFile(file, "");
-    const AppendPolicy policy = shortWrites(7);
-    runWriters(processes, [&](int p) {
-        const char who = static_cast<char>('a' + p);
-        for (int i = 0; i < linesEach; ++i) {
-            appendResult(file, std::string(60, who) + " " + std::to_string(i), policy);
-        }
-    });
-    std::istringstream text(readFile(file));
-    int count = 0;
-    std::map<char, int> next;
-    for (std::string got; std::getline(text, got);) {
-        ASSERT_FALSE(got.empty());
-        const char who = got.front();
-        ASSERT_EQ(got, std::string(60, who) + " " + std::to_string(next[who]++) + "\r");
-        ++count;
-    }
-    EXPECT_EQ(count, processes * linesEach);
-}
-
-INSTANTIATE_TEST_SUITE_P(Processes, ConcurrentWriters,
-                         ::testing::Values(WritersCase{2, 100}, WritersCase{8, 25}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.processes) + "_processes";
-                         });
-
-// A class of 30 finishing at once on a medium whose synchronisation takes 250 ms: all lines
-// land well within a patience shorter than 30 synchronisations one after the other, because
-// no writer synchronises while it holds the lock.
-TEST_F(DataFile, WholeClassFinishingAtOnceOnASlowMedium) {
-    writeFile(file, "");
-    AppendPolicy policy;
-    policy.lockPatience = 3s;
-    policy.sync = [](int fd) {
-        ::usleep(250'000);
-        return ::fsync(fd);
-    };
-    constexpr int candidates = 30;
-    runWriters(candidates,
-               [&](int c) { appendResult(file, "Candidate " + std::to_string(c), policy); });
-    std::istringstream text(readFile(file));
-    std::vector<bool> seen(candidates);
-    for (std::string got; std::getline(text, got);) {
-        int c = -1;
-        ASSERT_EQ(std::sscanf(got.c_str(), "Candidate %d\r", &c), 1) << got;
-        ASSERT_TRUE(c >= 0 && c < candidates && !seen[static_cast<std::size_t>(c)]) << got;
-        seen[static_cast<std::size_t>(c)] = true;
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), candidates);
 }
 
 // A copy killed right after its first write call leaves its whole line: the line and its end
@@ -602,18 +415,88 @@ TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
     }
 }
 
-TEST(FileErrorMessage, FileErrorKeepsTheNumber) {
-    const FileError error(ENOSPC);
-    EXPECT_EQ(error.message(), "I/O error 28");
-    EXPECT_EQ(error.errorNumber(), ENOSPC);
-    EXPECT_EQ(fileErrorReason(ENOSPC), "the disk is full");
-    EXPECT_EQ(fileErrorReason(EACCES), "");
-}
-
 TEST(FileErrorMessage, MapsSystemErrors) {
     EXPECT_EQ(fileErrorMessage(ENOENT), "File not found");
     EXPECT_EQ(fileErrorMessage(ENAMETOOLONG), "Invalid filename");
     EXPECT_EQ(fileErrorMessage(ENFILE), "Too many open files");
     EXPECT_EQ(fileErrorMessage(EROFS), "File access denied");
     EXPECT_EQ(fileErrorMessage(EIO), "I/O error 5");
+    EXPECT_EQ(fileErrorReason(EACCES), "");
 }
+
+// What the shared append tests need of this system.
+namespace quorvel::testing {
+
+const SystemErrors systemErrors{ENOSPC, EDQUOT, ESTALE, EIO, EINVAL, EWOULDBLOCK};
+
+AppendPolicy writeStopsShort(std::size_t bytes, int error) {
+    AppendPolicy policy;
+    policy.write = [bytes, error, done = std::size_t{0}](int fd, const void* data,
+                                                         std::size_t count) mutable -> ssize_t {
+        if (done >= bytes) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t written = ::write(fd, data, std::min(count, bytes - done));
+        done += static_cast<std::size_t>(std::max<ssize_t>(written, 0));
+        return written;
+    };
+    return policy;
+}
+
+AppendPolicy syncFails(int error) {
+    AppendPolicy policy;
+    policy.sync = [error](int) {
+        errno = error;
+        return -1;
+    };
+    return policy;
+}
+
+// Each copy is a child process of this one.
+std::string runCopies(const std::filesystem::path& file, const std::vector<Copy>& copies) {
+    std::vector<pid_t> children;
+    for (const Copy& copy : copies) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            AppendPolicy policy;
+            policy.lockPatience = std::chrono::milliseconds(copy.patienceMs);
+            if (copy.chunk > 0) {
+                // Small pieces, with a pause after each: two writers that do not take turns mix
+                // them.
+                policy.write = [most = copy.chunk](int fd, const void* bytes, std::size_t count) {
+                    const ssize_t written = ::write(fd, bytes, std::min(count, most));
+                    ::usleep(50);
+                    return written;
+                };
+            }
+            policy.sync = [delay = copy.syncMs](int fd) {
+                ::usleep(static_cast<useconds_t>(delay) * 1000);
+                return delay > 0 ? ::fsync(fd) : 0;
+            };
+            try {
+                for (int i = 0; i < copy.count; ++i) {
+                    appendResult(file, copy.who + " " + std::to_string(i), policy);
+                }
+            } catch (const Error& error) {
+                std::fprintf(stderr, "%s\n", error.message().c_str());
+                ::_exit(1);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    std::string failures;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failures += "a copy ended with status " + std::to_string(status) + "\n";
+        }
+    }
+    return failures;
+}
+
+} // namespace quorvel::testing

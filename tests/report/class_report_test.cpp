@@ -9,14 +9,22 @@ using namespace quorvel::report;
 
 namespace {
 
-ClassResult result(std::string_view cls, std::string_view list, std::array<int, 5> bands,
-                   int controls, Flags marks = {}) {
-    ClassResult r;
-    r.classLabel = cls;
-    r.list = list;
-    r.counts = {controls, bands[0], bands[1], bands[2], bands[3], bands[4]};
-    r.marks = marks;
+// A result with these counts and flags (whatever the counts would give).
+Record result(std::string_view cls, std::string_view list, std::array<int, 5> bands, int controls,
+              Flags marks = {}) {
+    ResultLine line;
+    line.listName = list;
+    line.counts = {controls, bands[0], bands[1], bands[2], bands[3], bands[4]};
+    Record r = recordOf(std::string(cls), 1, std::move(line));
+    r.flags = marks;
+    r.standing = standing(marks);
     return r;
+}
+
+Record clean(const BandCounts& counts) {
+    ResultLine line;
+    line.counts = counts;
+    return recordOf("dat.txt", 1, std::move(line));
 }
 
 } // namespace
@@ -125,7 +133,7 @@ TEST(ClassHtml, HistogramTicksAreRound) {
     EXPECT_EQ(roundStep(0), 1);
     GroupStats g;
     for (int i = 0; i < 1117; ++i) {
-        g.add({0, 10, 10, 10, 10, 10}, true, Standing::Clean);
+        g.add(clean({0, 10, 10, 10, 10, 10}), true);
     }
     const std::string svg = histogramSvg(g);
     EXPECT_NE(svg.find(">500</text>"), std::string::npos);
@@ -136,10 +144,10 @@ TEST(ClassHtml, HistogramTicksAreRound) {
 TEST(ClassHtml, ReliabilityIsShownFromTenResults) {
     GroupStats g;
     for (int i = 0; i < 9; ++i) {
-        g.add({0, 10 + i, 8 + i, 6 + i / 2, 4, 2 + i % 3}, true, Standing::Clean);
+        g.add(clean({0, 10 + i, 8 + i, 6 + i / 2, 4, 2 + i % 3}), true);
     }
     EXPECT_NE(reliabilityLine(g).find("not shown for fewer than 10"), std::string::npos);
-    g.add({0, 19, 18, 12, 4, 2}, true, Standing::Clean);
+    g.add(clean({0, 19, 18, 12, 4, 2}), true);
     EXPECT_NE(reliabilityLine(g).find("Cronbach's &#945; = "), std::string::npos);
     EXPECT_NE(countsLine(g, false).find("10 results"), std::string::npos);
 }

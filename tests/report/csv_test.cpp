@@ -55,8 +55,14 @@ TEST(CsvTable, SmallDataFileByteForByte) {
     EXPECT_EQ(toCsv(data.records), readBytes(dataDir + "/small_expected.csv"));
 }
 
+// Also after a table of the same result with the usual marks: what is remembered of one table's
+// decimals never reaches a table written with other marks.
 TEST(CsvTable, DecimalCommaWithSemicolonsAndNoBom) {
     const DataFile data = readDataFile("Smith, Ann: 500: 300: English 5K 4 3 2 1 0: 1 ", "d.txt");
+    EXPECT_NE(toCsv(data.records)
+                  .find(",10,1,0.10,0.05,0.05,0.0526,0.6382,0.2059,300,0,814,"
+                        "0.1603,-0.4474,0.5250,"),
+              std::string::npos);
     const std::string csv =
         toCsv(data.records, {.delimiter = ';', .decimalMark = ',', .byteOrderMark = false});
     EXPECT_EQ(csv.rfind("file;line;name;list;language;t1;", 0), 0u);

@@ -133,15 +133,11 @@ TEST(LongCsv, OneRowPerBandWithItsInterval) {
     const std::string header = longCsvHeader(options);
     EXPECT_EQ(header, "class,line,name,list,language,band,level,yes,items,share,share_low,"
                       "share_high,invalid\r\n");
-    LongResult r;
-    r.classLabel = "room12/quorvel_dat.txt";
-    r.line = 3;
-    r.name = "=Dr, Who";
-    r.list = "Fran\xC3\xA7"
-             "ais 5Kv";
-    r.language = "Fran\xC3\xA7"
-                 "ais";
-    r.counts = {1, 4, 3, 2, 1, 0};
+    Record r = recordOf("room12/quorvel_dat.txt", 3,
+                        {.name = "=Dr, Who",
+                         .listName = "Fran\xC3\xA7"
+                                     "ais 5Kv",
+                         .counts = {1, 4, 3, 2, 1, 0}});
     const std::string rows = longCsvRows(r, options);
     EXPECT_EQ(rows, "room12/quorvel_dat.txt,3,\"'=Dr, Who\",Fran\xC3\xA7"
                     "ais 5Kv,Fran\xC3\xA7"
@@ -169,8 +165,8 @@ TEST(LongCsv, OneRowPerBandWithItsInterval) {
                     "Err,0,1,20,0.05,0.0089,0.2361,0\r\n");
     options.decimalMark = ',';
     options.delimiter = ';';
-    r.counts = {25, 20, 20, 20, 20, 20};
-    r.invalid = true;
+    r.result.counts = {25, 20, 20, 20, 20, 20};
+    r.derive(defaultMaxFalseAlarms, false);
     const std::string odd = longCsvRows(r, options);
     EXPECT_NE(odd.find(";1k;1;20;20;1,00;0,8389;1,0000;1\r\n"), std::string::npos) << odd;
     // A count above 20 has no share.

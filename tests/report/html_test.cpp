@@ -14,8 +14,7 @@ std::string page(std::string_view dataFile, bool includeInvalid = false) {
     HtmlOptions options;
     options.page.title = "Class <4B>";
     options.page.files = {{"dat.txt", ""}};
-    options.includeInvalid = includeInvalid;
-    return toHtml(data.records, options);
+    return toHtml(data.records, options, ClassReport(includeInvalid));
 }
 
 int occurrences(std::string_view text, std::string_view what) {
@@ -142,7 +141,7 @@ TEST(HtmlReport, SkippedLineReasonQuotesNothing) {
     options.page.pseudonymised = true;
     HtmlReport report(options);
     report.note(data.diagnostics[0]);
-    EXPECT_EQ(report.page().find("Ann Smith"), std::string::npos);
+    EXPECT_EQ(report.page(ClassReport(false)).find("Ann Smith"), std::string::npos);
 }
 
 TEST(HtmlReport, FormulasKeepTheirLines) {

@@ -17,6 +17,15 @@ BandCounts counts(std::array<int, 5> bands, int controls) {
     return {controls, bands[0], bands[1], bands[2], bands[3], bands[4]};
 }
 
+// A result of these counts with the given standing.
+Record result(const BandCounts& counts, Standing standing) {
+    ResultLine line;
+    line.counts = counts;
+    Record r = recordOf("dat.txt", 1, std::move(line));
+    r.standing = standing;
+    return r;
+}
+
 void expectNear(const std::optional<double>& actual, const std::optional<double>& expected) {
     ASSERT_EQ(actual.has_value(), expected.has_value());
     if (expected) {
@@ -251,9 +260,9 @@ TEST(ClassView, InvalidResultsAreTheOnesThatSayNothingAboutVocabulary) {
 
 TEST(ClassView, ExcludedResultsStayOutOfEverySummary) {
     GroupStats g;
-    g.add(counts({10, 8, 6, 4, 2}, 0), true, Standing::Clean);    // adjusted 1500
-    g.add(counts({12, 10, 8, 6, 4}, 1), true, Standing::Warning); // adjusted 1750
-    g.add(counts({20, 20, 20, 20, 20}, 20), false, Standing::Invalid);
+    g.add(result(counts({10, 8, 6, 4, 2}, 0), Standing::Clean), true);    // adjusted 1500
+    g.add(result(counts({12, 10, 8, 6, 4}, 1), Standing::Warning), true); // adjusted 1750
+    g.add(result(counts({20, 20, 20, 20, 20}, 20), Standing::Invalid), false);
     EXPECT_EQ(g.results, 3);
     EXPECT_EQ(g.excluded, 1);
     EXPECT_EQ(g.counted(), 2);

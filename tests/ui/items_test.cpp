@@ -9,10 +9,14 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <array>
-#include <fcntl.h>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 using harness::Stage;
 using harness::Window;
@@ -170,6 +174,9 @@ void ItemsTest::nameAsShownIsTheNameSaved() {
 
 // The result line is saved and the item rows are not: the box says which, and why.
 void ItemsTest::failedItemRecordSaysTheResultWasSaved() {
+#ifdef _WIN32
+    QSKIP("Windows has no full device to link to; the engine's Windows suite fills a disk");
+#endif
     Window w;
     w.createDataFile();
     QVERIFY(
@@ -183,6 +190,55 @@ void ItemsTest::failedItemRecordSaysTheResultWasSaved() {
 }
 
 namespace {
+// The item record's lock, held as another copy of the program holds it, until released.
+class OtherCopysLock {
+public:
+    explicit OtherCopysLock(const std::filesystem::path& file) {
+#ifdef _WIN32
+        handle_ = ::CreateFileW(file.c_str(), GENERIC_READ | FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x40000000; // the byte the program locks, far beyond the data
+        held_ = handle_ != INVALID_HANDLE_VALUE &&
+                ::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+#else
+        fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+    }
+    ~OtherCopysLock() {
+        release();
+    }
+    OtherCopysLock(const OtherCopysLock&) = delete;
+    OtherCopysLock& operator=(const OtherCopysLock&) = delete;
+    bool held() const {
+        return held_;
+    }
+    void release() {
+#ifdef _WIN32
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
+        }
+#else
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+#endif
+        held_ = false;
+    }
+
+private:
+#ifdef _WIN32
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool held_ = false;
+};
+
 // Counts the paint events of the widget it watches.
 class Paints final : public QObject {
 public:
@@ -205,9 +261,8 @@ void ItemsTest::lockHeldElsewhereIsWaitedForWhileThePagePaints() {
     w.advanceTo(Stage::answering);
     w.answer(119, "NO");
 
-    int other = ::open(itemsFile(w).c_str(), O_RDWR | O_CLOEXEC);
-    QVERIFY(other >= 0);
-    QCOMPARE(::flock(other, LOCK_EX), 0);
+    OtherCopysLock other(itemsFile(w));
+    QVERIFY(other.held());
     Paints paints;
     QWidget* phase = w.control("phase");
     phase->installEventFilter(&paints);
@@ -215,12 +270,11 @@ void ItemsTest::lockHeldElsewhereIsWaitedForWhileThePagePaints() {
     QTimer::singleShot(50, w.form.get(), [&] { phase->update(); });
     QTimer::singleShot(400, w.form.get(), [&] {
         paintsWhileHeld = paints.count;
-        ::close(other);
-        other = -1;
+        other.release();
     });
     w.click("NO"); // the 120th answer: the data file is written, the item record waited for
     QVERIFY2(paintsWhileHeld > 0, "the window did not paint while the lock was held");
-    QCOMPARE(other, -1);
+    QVERIFY(!other.held());
     QVERIFY(w.messages.shown.empty());
     QVERIFY(w.dataFileContent().endsWith(": 0: 0: English 5K 0 0 0 0 0: 0 \r\n"));
     QCOMPARE(

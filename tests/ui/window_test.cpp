@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using harness::Stage;
 using harness::Window;
@@ -964,12 +967,26 @@ void WindowTest::yesOnEmptyItemThenNo() {
 
 void WindowTest::unwritableDataFileIsReported() {
     Window w;
+#ifdef _WIN32
+    // A data file that another program holds open for writing: a sharing violation.
+    w.createDataFile();
+    const HANDLE other =
+        ::CreateFileW(reinterpret_cast<const wchar_t*>(w.dataFile().utf16()), GENERIC_WRITE,
+                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(other != INVALID_HANDLE_VALUE);
+    const auto expected = QStringLiteral("I/O error 32.");
+#else
     // A data file that no one, root included, can write to: the disk is full.
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), w.dataFile()));
+    const auto expected = QStringLiteral("I/O error 28.");
+#endif
     w.advanceTo(Stage::end);
+#ifdef _WIN32
+    ::CloseHandle(other);
+#endif
 
     QCOMPARE(w.messages.shown.size(), std::size_t{1});
-    QCOMPARE(w.messages.shown[0].text, QStringLiteral("I/O error 28."));
+    QCOMPARE(w.messages.shown[0].text, expected);
     // The scores are on show and the animation runs all the same.
     QCOMPARE(w.control<QAbstractButton>("rawscore")->text(), QStringLiteral("5000"));
     QVERIFY(!w.control("Panel2")->isVisible());

@@ -51,7 +51,15 @@ def load_blocklist(path):
     """Hand blocklist: '[lang]' section heads, one or more words a line, '#'
     comments. Section '[all]' applies to every language."""
     out = {}
-    lang = "all"
+    for lang, line in _sections(path, "all"):
+        for w in line.split():
+            out.setdefault(lang, set()).add(w.lower())
+    return out
+
+
+def _sections(path, lang):
+    """The lines of a hand list, without '#' comments and blank lines, each with
+    the language of the '[lang]' section head above it (lang before the first)."""
     with open(path, encoding="utf-8") as f:
         for raw in f:
             line = raw.split("#", 1)[0].strip()
@@ -61,9 +69,7 @@ def load_blocklist(path):
             if m:
                 lang = m.group(1)
                 continue
-            for w in line.split():
-                out.setdefault(lang, set()).add(w.lower())
-    return out
+            yield lang, line
 
 
 def load_band_moves(path):
@@ -71,18 +77,9 @@ def load_band_moves(path):
     '[lang]' section heads, then 'word level' (the word moves to that band)
     or 'word -' (struck), '#' comments. Returns {lang: {word: level or None}}."""
     out = {}
-    lang = None
-    with open(path, encoding="utf-8") as f:
-        for raw in f:
-            line = raw.split("#", 1)[0].strip()
-            if not line:
-                continue
-            m = re.fullmatch(r"\[(\w+)\]", line)
-            if m:
-                lang = m.group(1)
-                continue
-            word, level = line.split()
-            out.setdefault(lang, {})[word.lower()] = None if level == "-" else int(level)
+    for lang, line in _sections(path, None):
+        word, level = line.split()
+        out.setdefault(lang, {})[word.lower()] = None if level == "-" else int(level)
     return out
 
 

@@ -79,6 +79,12 @@ Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
 Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
                                 std::string_view bytes, const AppendPolicy& policy = {});
 
+// As appendRecordWithHeader(), with the bytes made by `build` only once the file has been found
+// and opened, so that nothing is built for a file that is not there.
+Appended appendBuiltRecord(const std::filesystem::path& file, std::string_view header,
+                           const std::function<std::string()>& build,
+                           const AppendPolicy& policy = {});
+
 // Whether appendRecord() would write to `file`: it exists and is not a directory.
 [[nodiscard]] bool recordFileExists(const std::filesystem::path& file);
 

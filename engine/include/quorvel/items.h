@@ -2,10 +2,12 @@
 #pragma once
 
 #include "quorvel/datafile.h"
+#include "quorvel/item_columns.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,9 +19,8 @@ namespace quorvel {
 // this name already exists in the working folder, like the data file.
 inline constexpr std::string_view itemsFileName = "quorvel_items.tsv";
 
-// The columns of the item record, in order; the header row holds these names.
-inline constexpr std::string_view itemsHeader =
-    "test_id\tfinished_utc\tname\tlist\tcode\tposition\tline\tslot\tlevel\titem\tanswer\trt_ms";
+// The columns of the item record and its header row are itemColumns and itemsHeader
+// (quorvel/item_columns.h); itemRows() writes them in that order.
 
 // One answered item. Texts are Windows-1252 bytes, as the test holds them.
 struct ItemAnswer {
@@ -62,6 +63,10 @@ struct ItemTest {
 // and builds no rows, when no such file exists (a directory of that name counts as none).
 // Raises FileError.
 Appended appendItems(const std::filesystem::path& file, const ItemTest& test,
+                     std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
+
+// As above, with the columns the rows share made by `test` only once the file has been found.
+Appended appendItems(const std::filesystem::path& file, const std::function<ItemTest()>& test,
                      std::span<const ItemAnswer> answers, const AppendPolicy& policy = {});
 
 } // namespace quorvel

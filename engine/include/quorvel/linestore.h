@@ -26,27 +26,42 @@ template <class T> void swapOrReset(std::vector<T>& entries, int i, int j) {
 // An ordered list of byte texts, counted from 0. Reading past the end gives an empty text and
 // writing there does nothing, so a swap with an index past the end empties the entry that
 // exists.
+//
+// The texts live in one buffer, each entry a place in it: a whole file becomes a store without a
+// copy of each line, and a swap moves two places, not two texts.
 class LineStore {
 public:
     LineStore() = default;
-    explicit LineStore(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit LineStore(const std::vector<std::string>& lines);
 
-    [[nodiscard]] std::string get(int index) const;
-    void swap(int i, int j) { swapOrReset(lines_, i, j); }
-    void append(std::string text);
-    void clear() { lines_.clear(); }
+    // The entry at `index`; valid until the store is next changed.
+    [[nodiscard]] std::string_view view(int index) const;
+    [[nodiscard]] std::string get(int index) const { return std::string(view(index)); }
+    void swap(int i, int j) { swapOrReset(entries_, i, j); }
+    void append(std::string_view text);
+    void clear() {
+        text_.clear();
+        entries_.clear();
+    }
 
-    [[nodiscard]] int count() const { return static_cast<int>(lines_.size()); }
-    [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+    [[nodiscard]] int count() const { return static_cast<int>(entries_.size()); }
+    [[nodiscard]] std::vector<std::string> lines() const;
 
     // Splits a whole text into lines: CR LF, a lone CR and a lone LF each end a line, an empty
-    // last line after the final line end is not a line, and a NUL byte ends the text.
-    [[nodiscard]] static LineStore fromText(std::string_view text);
+    // last line after the final line end is not a line, and a NUL byte ends the text. The store
+    // keeps `text` as its buffer.
+    [[nodiscard]] static LineStore fromText(std::string text);
 
-    friend bool operator==(const LineStore&, const LineStore&) = default;
+    friend bool operator==(const LineStore& a, const LineStore& b);
 
 private:
-    std::vector<std::string> lines_;
+    struct Entry {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+
+    std::string text_;
+    std::vector<Entry> entries_;
 };
 
 } // namespace quorvel

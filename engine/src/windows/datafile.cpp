@@ -3,11 +3,14 @@
 // Error numbers are Windows error codes (GetLastError()).
 #include "quorvel/datafile.h"
 
+#include "../append.h"
 #include "handle.h"
 #include "quorvel/error.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <windows.h>
@@ -34,9 +37,6 @@ std::string fileErrorMessage(int errorNumber) {
         return "I/O error " + std::to_string(errorNumber);
     }
 }
-
-FileError::FileError(int errorNumber)
-    : Error(fileErrorMessage(errorNumber)), errorNumber_(errorNumber) {}
 
 // ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers do not define.
 constexpr int diskQuotaExceeded = 1295;
@@ -70,11 +70,6 @@ namespace {
 
 [[noreturn]] void failWith(DWORD error) {
     throw FileError(static_cast<int>(error));
-}
-
-// The line end a record ends with: CR LF, else LF.
-std::string_view lineEndOf(std::string_view bytes) {
-    return bytes.ends_with("\r\n") ? std::string_view("\r\n") : std::string_view("\n");
 }
 
 // The error of the call that just failed; never 0, so that a failure is never read as success.
@@ -136,79 +131,60 @@ std::optional<LONGLONG> sizeOf(HANDLE file) {
     return size.QuadPart;
 }
 
-// One append to an open file: the lock, the header, the write, and taking it back on failure.
-class Appender {
+// An append handle, with a second handle for the reads and the cut that it cannot make itself.
+class WindowsFile final : public detail::AppendFile {
 public:
-    Appender(HANDLE file, const std::filesystem::path& path, bool disk, const AppendPolicy& policy)
+    WindowsFile(HANDLE file, const std::filesystem::path& path, bool disk,
+                const AppendPolicy& policy)
         : file_(file), path_(path), disk_(disk), policy_(policy) {}
 
-    void append(std::string_view header, std::string_view bytes) {
-        locked_ = lockExclusive(file_, policy_.lockPatience, policy_.whileWaiting);
-        std::string whole;
-        if (disk_) {
-            const auto size = sizeOf(file_);
-            if (!size) {
-                failUnlocking(lastError());
-            }
-            sizeBefore_ = *size;
-            std::string_view before;
-            if (sizeBefore_ == 0) {
-                before = header;
-            } else if (!endsInLineEnd()) {
-                before = lineEndOf(bytes);
-            }
-            if (!before.empty()) {
-                whole.reserve(before.size() + bytes.size());
-                whole.append(before).append(bytes);
-                bytes = whole;
-            }
-        }
-        std::size_t done = 0;
-        if (const DWORD error = writeAll(bytes, done); error != 0) {
-            if (disk_ && done > 0) {
-                takeBack(static_cast<LONGLONG>(done));
-            }
-            failUnlocking(error);
-        }
-        unlock();
-        if (disk_) {
-            flush(static_cast<LONGLONG>(bytes.size()));
-        }
+    [[nodiscard]] bool onDisk() const override { return disk_; }
+
+    bool lock() override {
+        return lockExclusive(file_.get(), policy_.lockPatience, policy_.whileWaiting);
     }
 
-private:
-    // Whether the file's last byte is CR or LF; a byte that cannot be read counts as one, so
-    // that nothing is added on a guess. The append handle cannot read, so a second handle does.
-    [[nodiscard]] bool endsInLineEnd() const {
+    void unlock() override { unlockFile(file_.get()); }
+
+    int size(std::int64_t& bytes) override {
+        const auto size = sizeOf(file_.get());
+        if (!size) {
+            return static_cast<int>(lastError());
+        }
+        bytes = *size;
+        return 0;
+    }
+
+    // The append handle cannot read, so a second handle does.
+    std::optional<char> byteAt(std::int64_t offset) override {
         const detail::UniqueHandle reader(::CreateFileW(
             path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!reader.valid()) {
-            return true;
+            return std::nullopt;
         }
         OVERLAPPED at{};
-        const ULONGLONG offset = static_cast<ULONGLONG>(sizeBefore_ - 1);
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        char last = '\n';
+        const auto from = static_cast<ULONGLONG>(offset);
+        at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        char byte = 0;
         DWORD got = 0;
-        if (!::ReadFile(reader.get(), &last, 1, &got, &at) || got != 1) {
-            return true;
+        if (!::ReadFile(reader.get(), &byte, 1, &got, &at) || got != 1) {
+            return std::nullopt;
         }
-        return last == '\n' || last == '\r';
+        return byte;
     }
 
-    // Writes everything, in one call unless the system takes less; returns 0 or the error code.
-    // `done` counts the bytes written.
-    DWORD writeAll(std::string_view bytes, std::size_t& done) {
+    int write(std::string_view bytes, std::size_t& done) override {
         while (!bytes.empty()) {
             const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
             DWORD written = 0;
-            const bool ok = policy_.write
-                                ? policy_.write(file_, bytes.data(), count, &written)
-                                : ::WriteFile(file_, bytes.data(), count, &written, nullptr) != 0;
+            const bool ok =
+                policy_.write
+                    ? policy_.write(file_.get(), bytes.data(), count, &written)
+                    : ::WriteFile(file_.get(), bytes.data(), count, &written, nullptr) != 0;
             if (!ok) {
-                return lastError();
+                return static_cast<int>(lastError());
             }
             if (written == 0) {
                 return ERROR_WRITE_FAULT;
@@ -219,31 +195,19 @@ private:
         return 0;
     }
 
-    void flush(LONGLONG ours) {
-        const bool ok = policy_.sync ? policy_.sync(file_) : ::FlushFileBuffers(file_) != 0;
-        if (ok) {
-            return;
+    int sync() override {
+        if (policy_.sync ? policy_.sync(file_.get()) : ::FlushFileBuffers(file_.get()) != 0) {
+            return 0;
         }
         const DWORD error = lastError();
-        if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) {
-            return; // a file system that cannot flush
-        }
-        try {
-            locked_ = lockExclusive(file_, policy_.lockPatience, policy_.whileWaiting);
-        } catch (const Error&) {
-            failWith(error); // the others still hold the file: leave it as it is
-        }
-        takeBack(ours);
-        failUnlocking(error);
+        // A file system that cannot flush.
+        return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED
+                   ? 0
+                   : static_cast<int>(error);
     }
 
-    // Restores the size the file had before this append, if the file ends with our `ours`
-    // bytes: a writer that appended after us, with or without the lock, keeps its bytes. The
-    // append handle cannot cut a file, so a second handle for writing does it.
-    void takeBack(LONGLONG ours) {
-        if (sizeOf(file_) != sizeBefore_ + ours) {
-            return;
-        }
+    // The append handle cannot cut a file, so a second handle for writing does it.
+    void truncate(std::int64_t bytes) override {
         const detail::UniqueHandle cutter(
             ::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -251,80 +215,55 @@ private:
             return;
         }
         LARGE_INTEGER at{};
-        at.QuadPart = sizeBefore_;
+        at.QuadPart = bytes;
         if (::SetFilePointerEx(cutter.get(), at, nullptr, FILE_BEGIN)) {
             ::SetEndOfFile(cutter.get());
         }
     }
 
-    void unlock() {
-        if (locked_) {
-            unlockFile(file_);
-            locked_ = false;
-        }
-    }
+    int close() override { return static_cast<int>(file_.close()); }
 
-    [[noreturn]] void failUnlocking(DWORD error) {
-        unlock();
-        failWith(error);
-    }
-
-    HANDLE file_;
-    const std::filesystem::path& path_;
+private:
+    detail::UniqueHandle file_;
+    std::filesystem::path path_;
     bool disk_;
     const AppendPolicy& policy_;
-    bool locked_ = false;
-    LONGLONG sizeBefore_ = 0;
 };
 
 } // namespace
 
-Appended appendRecord(const std::filesystem::path& file, std::string_view bytes,
-                      const AppendPolicy& policy) {
-    return appendRecordWithHeader(file, {}, bytes, policy);
-}
+namespace detail {
 
-Appended appendRecordWithHeader(const std::filesystem::path& file, std::string_view header,
-                                std::string_view bytes, const AppendPolicy& policy) {
+std::unique_ptr<AppendFile> openForAppend(const std::filesystem::path& file,
+                                          const AppendPolicy& policy) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-            return Appended::noFile;
+            return nullptr;
         }
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return Appended::noFile;
+        return nullptr;
     }
 
     // An append handle (append access without write access): every write goes to the end of the
     // file as it is at that moment. Other copies may open the file in the same way meanwhile;
     // they take turns by the lock. OPEN_EXISTING: the file is never created.
-    detail::UniqueHandle handle(::CreateFileW(file.c_str(),
-                                              FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.valid()) {
+    const HANDLE handle = ::CreateFileW(
+        file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
         failWith(lastError());
     }
-    const bool disk = ::GetFileType(handle.get()) == FILE_TYPE_DISK;
-
-    Appender(handle.get(), file, disk, policy).append(header, bytes);
-    if (const DWORD error = handle.close(); error != 0) {
-        failWith(error);
-    }
-    return Appended::written;
+    const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+    return std::make_unique<WindowsFile>(handle, file, disk, policy);
 }
+
+} // namespace detail
 
 bool recordFileExists(const std::filesystem::path& file) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-Appended appendResult(const std::filesystem::path& file, std::string_view line,
-                      const AppendPolicy& policy) {
-    std::string record(line);
-    record += "\r\n";
-    return appendRecord(file, record, policy);
 }
 
 } // namespace quorvel

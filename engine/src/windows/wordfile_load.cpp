@@ -6,6 +6,7 @@
 #include "quorvel/wordfile.h"
 
 #include <algorithm>
+#include <utility>
 #include <windows.h>
 
 namespace quorvel {
@@ -47,7 +48,7 @@ LineStore loadWordFile(const std::filesystem::path& file, std::string_view shown
     if (text.size() > wordStoreCapacity) {
         throw Error("Text exceeds memo capacity");
     }
-    return LineStore::fromText(text);
+    return LineStore::fromText(std::move(text));
 }
 
 } // namespace quorvel

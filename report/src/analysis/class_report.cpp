@@ -31,50 +31,34 @@ Group& findOrAdd(std::vector<Group>& groups, Key Group::*key, std::string_view w
 
 } // namespace
 
-void ClassReport::add(const ClassResult& result) {
-    const bool count = counts(result.marks);
-    const Standing s = standing(result.marks);
+void ClassReport::add(const Record& record) {
+    const bool count = counts(record);
     if (!count) {
-        ++(s == Standing::Invalid && !includeInvalid_ ? invalidLeftOut_ : joinedLeftOut_);
+        ++(record.standing == Standing::Invalid && !includeInvalid_ ? invalidLeftOut_
+                                                                    : joinedLeftOut_);
     }
 
     // Classes are the files named on the command line, so they need no limit.
     auto found = std::find_if(classes_.begin(), classes_.end(),
-                              [&](const ClassGroup& c) { return c.label == result.classLabel; });
+                              [&](const ClassGroup& c) { return c.label == record.file; });
     if (found == classes_.end()) {
-        classes_.push_back(ClassGroup{std::string(result.classLabel), {}, {}});
+        classes_.push_back(ClassGroup{record.file, {}, {}});
         found = classes_.end() - 1;
     }
     ClassGroup& group = *found;
-    // The indices once for the four groups the result joins.
-    const auto ix = computeIndices(result.counts);
-    const ExtraIndices extra = computeExtraIndices(result.counts);
-    group.stats.add(result.counts, ix, extra, count, s);
-    findOrAdd(group.lists, &ListGroup::list, result.list, maximumGroups, otherLists)
-        .stats.add(result.counts, ix, extra, count, s);
+    const std::string& list = record.result.listName;
+    group.stats.add(record, count);
+    findOrAdd(group.lists, &ListGroup::list, list, maximumGroups, otherLists)
+        .stats.add(record, count);
 
-    const std::string language = languageOf(result.list);
     LanguageGroup& lang =
-        findOrAdd(languages_, &LanguageGroup::language, language, maximumGroups, otherLists);
-    lang.stats.add(result.counts, ix, extra, count, s);
+        findOrAdd(languages_, &LanguageGroup::language, record.language, maximumGroups, otherLists);
+    lang.stats.add(record, count);
     if (lang.lists.size() < maximumGroups &&
-        std::find(lang.lists.begin(), lang.lists.end(), result.list) == lang.lists.end()) {
-        lang.lists.emplace_back(result.list);
+        std::find(lang.lists.begin(), lang.lists.end(), list) == lang.lists.end()) {
+        lang.lists.push_back(list);
     }
-    all_.add(result.counts, ix, extra, count, s);
-}
-
-ClassResult classResultOf(const Record& record) {
-    ClassResult r;
-    r.classLabel = record.file;
-    r.line = static_cast<int>(record.line);
-    r.name = record.result.name;
-    r.list = record.result.listName;
-    r.counts = record.result.counts;
-    r.storedRaw = record.result.storedRaw;
-    r.storedAdjusted = record.result.storedAdjusted;
-    r.marks = record.flags;
-    return r;
+    all_.add(record, count);
 }
 
 SkippedLine skippedLineOf(const Diagnostic& diagnostic) {

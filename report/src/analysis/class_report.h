@@ -15,19 +15,6 @@
 
 namespace quorvel::report {
 
-// One result as the class view sees it; texts in UTF-8, the name already replaced by its
-// pseudonym where that was asked for.
-struct ClassResult {
-    std::string_view classLabel;
-    int line = 0;
-    std::string_view name;
-    std::string_view list;
-    BandCounts counts{};
-    long long storedRaw = 0;
-    long long storedAdjusted = 0;
-    Flags marks;
-};
-
 class ClassReport {
 public:
     // Beyond this many lists in a class or languages in all, further ones are pooled under
@@ -40,10 +27,10 @@ public:
     explicit ClassReport(bool includeInvalid, bool includeJoined = false)
         : includeInvalid_(includeInvalid), includeJoined_(includeJoined) {}
 
-    // Whether a result with these marks counts in the summaries.
-    [[nodiscard]] bool counts(const Flags& marks) const {
-        return (includeInvalid_ || standing(marks) != Standing::Invalid) &&
-               (includeJoined_ || !marks.joined);
+    // Whether a result counts in the summaries.
+    [[nodiscard]] bool counts(const Record& record) const {
+        return (includeInvalid_ || record.standing != Standing::Invalid) &&
+               (includeJoined_ || !record.flags.joined);
     }
     [[nodiscard]] bool invalidIncluded() const { return includeInvalid_; }
     [[nodiscard]] bool joinedIncluded() const { return includeJoined_; }
@@ -51,7 +38,8 @@ public:
     [[nodiscard]] long long invalidLeftOut() const { return invalidLeftOut_; }
     [[nodiscard]] long long joinedLeftOut() const { return joinedLeftOut_; }
 
-    void add(const ClassResult& result);
+    // One result; its file is its class. The summaries use the indices the record holds.
+    void add(const Record& record);
 
     struct ListGroup {
         std::string list;
@@ -89,9 +77,6 @@ struct SkippedLine {
     std::string reason;  // why it was skipped
     std::string excerpt; // the start of the line; left out of pseudonymised pages
 };
-
-// A result read from a data file, as the class view holds it.
-[[nodiscard]] ClassResult classResultOf(const Record& record);
 
 // A skipped line as the outputs list it: the reason, and apart from it the start of the line.
 [[nodiscard]] SkippedLine skippedLineOf(const Diagnostic& diagnostic);

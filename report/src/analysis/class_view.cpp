@@ -5,26 +5,23 @@
 
 namespace quorvel::report {
 
-void GroupStats::add(const BandCounts& counts, bool count, Standing standingOfResult) {
-    add(counts, computeIndices(counts), computeExtraIndices(counts), count, standingOfResult);
-}
-
-void GroupStats::add(const BandCounts& counts, const std::optional<Indices>& ix,
-                     const ExtraIndices& extra, bool count, Standing standingOfResult) {
+void GroupStats::add(const Record& record, bool count) {
     ++results;
     if (!count) {
         ++excluded;
         return;
     }
-    if (standingOfResult == Standing::Warning) {
+    if (record.standing == Standing::Warning) {
         ++warnings;
     }
-    const Scores scores = scoresOf(counts);
+    const BandCounts& counts = record.result.counts;
+    const Scores& scores = record.recomputed;
     raw.add(double(scores.raw));
     adjusted.add(double(scores.adjusted));
     const auto bin = std::clamp<long long>(scores.adjusted / histogramBin, 0, histogramBins - 1);
     ++histogram[static_cast<std::size_t>(bin)];
-    if (ix) {
+    if (const auto& ix = record.indices) {
+        const ExtraIndices& extra = record.extra;
         hMinusF.add(ix->hMinusF);
         cfg.add(ix->cfg);
         aPrime.add(ix->aPrime);
@@ -32,7 +29,7 @@ void GroupStats::add(const BandCounts& counts, const std::optional<Indices>& ix,
         isdt.add(extra.isdt);
         deltaM.add(extra.deltaM);
         percentCorrect.add(extra.percentCorrect);
-        for (int level = 0; level < 6; ++level) {
+        for (int level = 0; level < levels; ++level) {
             shareSums[level] += counts[level] / double(itemsPerBand);
         }
         ++profiled;

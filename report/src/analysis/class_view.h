@@ -34,11 +34,8 @@ struct GroupStats {
 
     [[nodiscard]] int counted() const { return results - excluded; }
 
-    // One result: its counts, whether it is counted in the summaries, and its standing.
-    void add(const BandCounts& counts, bool count, Standing standing);
-    // The same with the indices of the counts worked out once by the caller.
-    void add(const BandCounts& counts, const std::optional<Indices>& indices,
-             const ExtraIndices& extra, bool count, Standing standing);
+    // One result, with whether it is counted in the summaries.
+    void add(const Record& record, bool count);
 };
 
 } // namespace quorvel::report

@@ -168,74 +168,92 @@ std::optional<SplitHalf> reliabilityOf(const std::vector<HalfScores>& tests,
     return splitHalf(columns[0], columns[1], columns[2]);
 }
 
+// What is gathered of one item over the valid tests of its list.
+struct GatheredItem {
+    ItemStat stat;
+    std::vector<int> right;   // 1 when the answer was right
+    std::vector<double> rest; // the test's other right answers
+    std::vector<double> times;
+};
+
+// What the valid tests of a list give: per item (by band, then mark and word), the answering
+// times per band and the half scores.
+struct GatheredList {
+    std::map<std::tuple<int, std::string, std::string>, GatheredItem> items;
+    std::array<std::vector<double>, levels> bandTimes;
+    std::vector<HalfScores> halves;
+    int validTests = 0;
+};
+
+void gatherTest(const ItemTest& test, GatheredList& gathered) {
+    ++gathered.validTests;
+    const HalfScores scores = halfScores(test);
+    gathered.halves.push_back(scores);
+    const double rightAnswers = scores.right[2];
+    for (const auto& a : test.answers) {
+        auto& g = gathered.items[{levelOrder(a.level), a.level, a.item}];
+        if (g.stat.answers == 0) {
+            g.stat.level = a.level;
+            g.stat.item = a.item;
+            g.stat.line = a.line;
+            g.stat.slot = a.slot;
+        }
+        ++g.stat.answers;
+        g.stat.yes += a.yes ? 1 : 0;
+        const auto k = a.levelNumber();
+        const int right = k && (*k > 0) == a.yes ? 1 : 0;
+        g.right.push_back(right);
+        g.rest.push_back(rightAnswers - right);
+        g.times.push_back(double(a.rtMs));
+        if (k) {
+            gathered.bandTimes[static_cast<std::size_t>(*k)].push_back(double(a.rtMs));
+        }
+    }
+}
+
+// The control items answered often enough to rank, the surest false alarm first.
+std::vector<ItemStat> pseudowordsByFalseAlarm(const std::vector<ItemStat>& items) {
+    std::vector<ItemStat> ranked;
+    for (const auto& stat : items) {
+        if (stat.isControl() && stat.answers >= minimumAnswersToRank) {
+            ranked.push_back(stat);
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const ItemStat& a, const ItemStat& b) {
+        // At equal bounds, the higher share first.
+        const double left = a.yesShareLow();
+        const double right = b.yesShareLow();
+        return left != right ? left > right : a.yesShare() > b.yesShare();
+    });
+    return ranked;
+}
+
 ListItems analyseList(const std::string& list, const std::vector<const ItemTest*>& tests,
                       int maxFalseAlarms) {
     ListItems result;
     result.list = list;
     result.tests = static_cast<int>(tests.size());
-
-    struct Gathered {
-        ItemStat stat;
-        std::vector<int> right;   // 1 when the answer was right
-        std::vector<double> rest; // the test's other right answers
-        std::vector<double> times;
-    };
-    std::map<std::tuple<int, std::string, std::string>, Gathered> items;
-    std::array<std::vector<double>, 6> bandTimes;
-    std::vector<HalfScores> halves;
+    GatheredList gathered;
     for (const ItemTest* test : tests) {
-        if (!isValid(*test, maxFalseAlarms)) {
-            continue;
-        }
-        ++result.validTests;
-        const HalfScores scores = halfScores(*test);
-        halves.push_back(scores);
-        const double rightAnswers = scores.right[2];
-        for (const auto& a : test->answers) {
-            auto& g = items[{levelOrder(a.level), a.level, a.item}];
-            if (g.stat.answers == 0) {
-                g.stat.level = a.level;
-                g.stat.item = a.item;
-                g.stat.line = a.line;
-                g.stat.slot = a.slot;
-            }
-            ++g.stat.answers;
-            g.stat.yes += a.yes ? 1 : 0;
-            const auto k = a.levelNumber();
-            const int right = k && (*k > 0) == a.yes ? 1 : 0;
-            g.right.push_back(right);
-            g.rest.push_back(rightAnswers - right);
-            g.times.push_back(double(a.rtMs));
-            if (k) {
-                bandTimes[static_cast<std::size_t>(*k)].push_back(double(a.rtMs));
-            }
+        if (isValid(*test, maxFalseAlarms)) {
+            gatherTest(*test, gathered);
         }
     }
-    for (auto& [key, g] : items) {
+    result.validTests = gathered.validTests;
+    for (auto& [key, g] : gathered.items) {
         if (std::get<0>(key) <= 6) { // bands and controls: marks that score
             g.stat.itemRest = pointBiserial(g.right, g.rest);
         }
         g.stat.medianRtMs = median(std::move(g.times)).value_or(0);
         result.items.push_back(std::move(g.stat));
     }
-    for (const auto& stat : result.items) {
-        if (stat.isControl() && stat.answers >= minimumAnswersToRank) {
-            result.pseudowordsByFalseAlarm.push_back(stat);
-        }
+    result.pseudowordsByFalseAlarm = pseudowordsByFalseAlarm(result.items);
+    for (std::size_t k = 0; k < gathered.bandTimes.size(); ++k) {
+        result.medianRtMs[k] = median(std::move(gathered.bandTimes[k]));
     }
-    std::stable_sort(result.pseudowordsByFalseAlarm.begin(), result.pseudowordsByFalseAlarm.end(),
-                     [](const ItemStat& a, const ItemStat& b) {
-                         // The surest false alarm first; at equal bounds, the higher share.
-                         const double left = a.yesShareLow();
-                         const double right = b.yesShareLow();
-                         return left != right ? left > right : a.yesShare() > b.yesShare();
-                     });
-    for (std::size_t k = 0; k < bandTimes.size(); ++k) {
-        result.medianRtMs[k] = median(std::move(bandTimes[k]));
-    }
-    result.rawReliability = reliabilityOf(halves, &HalfScores::raw);
-    result.adjustedReliability = reliabilityOf(halves, &HalfScores::adjusted);
-    result.rightReliability = reliabilityOf(halves, &HalfScores::right);
+    result.rawReliability = reliabilityOf(gathered.halves, &HalfScores::raw);
+    result.adjustedReliability = reliabilityOf(gathered.halves, &HalfScores::adjusted);
+    result.rightReliability = reliabilityOf(gathered.halves, &HalfScores::right);
     return result;
 }
 
@@ -262,12 +280,8 @@ std::string describeDifference(const ItemTest& test, const Counts& counts, const
     return detail;
 }
 
-} // namespace
-
-ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Record> results,
-                          int maxFalseAlarms) {
-    ItemAnalysis analysis;
-
+// The lists in the order they first appear, each with its tests.
+std::vector<ListItems> analyseLists(std::span<const ItemTest> tests, int maxFalseAlarms) {
     std::vector<std::string> order;
     std::map<std::string, std::vector<const ItemTest*>> byList;
     for (const auto& test : tests) {
@@ -277,52 +291,22 @@ ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Recor
         }
         group.push_back(&test);
     }
+    std::vector<ListItems> lists;
     for (const auto& list : order) {
-        analysis.lists.push_back(analyseList(list, byList[list], maxFalseAlarms));
+        lists.push_back(analyseList(list, byList[list], maxFalseAlarms));
     }
+    return lists;
+}
 
-    if (results.empty()) {
-        return analysis;
-    }
-    // Tests and result lines of one candidate and list, each in order of time and file.
-    using Key = std::pair<std::string, std::string>;
-    std::map<Key, std::vector<const Record*>> lines;
-    for (const auto& record : results) {
-        lines[{record.result.name, record.result.listName}].push_back(&record);
-    }
-    std::vector<const ItemTest*> sorted;
-    for (const auto& test : tests) {
-        sorted.push_back(&test);
-    }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ItemTest* a, const ItemTest* b) {
-        return a->finishedUtc < b->finishedUtc;
-    });
-    analysis.checks.resize(sorted.size());
-    std::set<const Record*> used;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        auto& check = analysis.checks[i];
-        check.test = sorted[i];
-        check.counts = sorted[i]->counts();
-        check.scores = scoresOf(check.counts);
-    }
-    // First the pairs that agree, then the rest in order.
-    for (auto& check : analysis.checks) {
-        const auto it = lines.find({check.test->name, check.test->list});
-        if (it == lines.end()) {
-            continue;
-        }
-        for (const Record* record : it->second) {
-            if (!used.contains(record) && record->result.counts == check.counts &&
-                record->result.storedRaw == check.scores.raw &&
-                record->result.storedAdjusted == check.scores.adjusted) {
-                used.insert(record);
-                check.result = record;
-                check.outcome = ScoreCheck::Outcome::agrees;
-                break;
-            }
-        }
-    }
-    for (auto& check : analysis.checks) {
+// Result lines of one candidate and list, in the order of the files.
+using ResultsByName = std::map<std::pair<std::string, std::string>, std::vector<const Record*>>;
+
+// Pairs each check with the first result line of its name and list not yet taken that `fits`;
+// `outcome` for those paired.
+template <class Fits>
+void pairChecks(std::vector<ScoreCheck>& checks, const ResultsByName& lines,
+                std::set<const Record*>& used, ScoreCheck::Outcome outcome, Fits fits) {
+    for (auto& check : checks) {
         if (check.result) {
             continue;
         }
@@ -331,13 +315,58 @@ ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Recor
             continue;
         }
         for (const Record* record : it->second) {
-            if (!used.contains(record)) {
+            if (!used.contains(record) && fits(check, *record)) {
                 used.insert(record);
                 check.result = record;
-                check.outcome = ScoreCheck::Outcome::differs;
-                check.detail = describeDifference(*check.test, check.counts, check.scores, *record);
+                check.outcome = outcome;
                 break;
             }
+        }
+    }
+}
+
+} // namespace
+
+ItemAnalysis analyseItems(std::span<const ItemTest> tests, std::span<const Record> results,
+                          int maxFalseAlarms) {
+    ItemAnalysis analysis;
+    analysis.lists = analyseLists(tests, maxFalseAlarms);
+    if (results.empty()) {
+        return analysis;
+    }
+    ResultsByName lines;
+    for (const auto& record : results) {
+        lines[{record.result.name, record.result.listName}].push_back(&record);
+    }
+    // The tests in order of time.
+    std::vector<const ItemTest*> sorted;
+    for (const auto& test : tests) {
+        sorted.push_back(&test);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ItemTest* a, const ItemTest* b) {
+        return a->finishedUtc < b->finishedUtc;
+    });
+    analysis.checks.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        auto& check = analysis.checks[i];
+        check.test = sorted[i];
+        check.counts = sorted[i]->counts();
+        check.scores = scoresOf(check.counts);
+    }
+    // First the pairs that agree, then the rest in order.
+    std::set<const Record*> used;
+    pairChecks(analysis.checks, lines, used, ScoreCheck::Outcome::agrees,
+               [](const ScoreCheck& check, const Record& record) {
+                   return record.result.counts == check.counts &&
+                          record.result.storedRaw == check.scores.raw &&
+                          record.result.storedAdjusted == check.scores.adjusted;
+               });
+    pairChecks(analysis.checks, lines, used, ScoreCheck::Outcome::differs,
+               [](const ScoreCheck&, const Record&) { return true; });
+    for (auto& check : analysis.checks) {
+        if (check.outcome == ScoreCheck::Outcome::differs) {
+            check.detail =
+                describeDifference(*check.test, check.counts, check.scores, *check.result);
         }
     }
     for (const auto& record : results) {

@@ -2,7 +2,6 @@
 #include "cli/class_outputs.h"
 
 #include "output/csv/long_csv.h"
-#include "output/html/html.h"
 #include "text/native_path.h"
 
 #include <cerrno>
@@ -72,8 +71,7 @@ std::string nowText() {
     return localTime(std::time(nullptr), true);
 }
 
-ClassOutputs::ClassOutputs(ClassOutputOptions options)
-    : options_(std::move(options)), report_(options_.includeInvalid, options_.includeJoined) {}
+ClassOutputs::ClassOutputs(ClassOutputOptions options) : options_(std::move(options)) {}
 
 std::optional<std::string> ClassOutputs::startWorkbook() {
     const std::string& path = *options_.xlsxPath;
@@ -127,26 +125,12 @@ void ClassOutputs::writeLongRows(bool all) {
     }
 }
 
-void ClassOutputs::add(const Record& record) {
-    const ClassResult r = classResultOf(record);
-    const bool counted = report_.counts(r.marks);
-    if (options_.sharedReport == nullptr) {
-        report_.add(r);
-    }
+void ClassOutputs::add(const Record& record, bool counted) {
     if (workbook_) {
-        workbook_->add(r, counted);
+        workbook_->add(record, counted);
     }
     if (longFile_) {
-        const std::string language = languageOf(r.list);
-        LongResult row;
-        row.classLabel = r.classLabel;
-        row.line = r.line;
-        row.name = r.name;
-        row.list = r.list;
-        row.language = language;
-        row.counts = r.counts;
-        row.invalid = standing(r.marks) == Standing::Invalid;
-        longRows_ += longCsvRows(row, options_.csvOptions);
+        longRows_ += longCsvRows(record, options_.csvOptions);
         writeLongRows(false);
     }
 }
@@ -158,9 +142,9 @@ void ClassOutputs::note(const Diagnostic& diagnostic) {
 }
 
 // The workbook is put in place only when it was written whole, without any problem.
-std::optional<std::string> ClassOutputs::finishWorkbook(const WorkbookInfo& info) {
-    auto problem = workbook_->finish(
-        options_.sharedReport != nullptr ? *options_.sharedReport : report_, info);
+std::optional<std::string> ClassOutputs::finishWorkbook(const ClassReport& summaries,
+                                                        const WorkbookInfo& info) {
+    auto problem = workbook_->finish(summaries, info);
     workbook_.reset();
     if (!problem && workbookScratch_) {
 #ifdef _WIN32
@@ -189,10 +173,11 @@ std::optional<std::string> ClassOutputs::finishWorkbook(const WorkbookInfo& info
     return problem;
 }
 
-std::vector<std::string> ClassOutputs::finish(const WorkbookInfo& info) {
+std::vector<std::string> ClassOutputs::finish(const ClassReport* summaries,
+                                              const WorkbookInfo& info) {
     std::vector<std::string> problems;
-    if (workbook_) {
-        if (auto problem = finishWorkbook(info)) {
+    if (workbook_ && summaries != nullptr) {
+        if (auto problem = finishWorkbook(*summaries, info)) {
             problems.push_back("cannot write " + *options_.xlsxPath + ": " + *problem +
                                "; the workbook is not written");
         }

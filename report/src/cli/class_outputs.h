@@ -20,15 +20,10 @@
 namespace quorvel::report {
 
 struct ClassOutputOptions {
-    bool includeInvalid = false;
-    bool includeJoined = false;
     std::optional<std::string> xlsxPath;
     std::optional<std::string> longPath;
     CsvOptions csvOptions;
     std::filesystem::path workingFolder;
-    // The summaries of the run, when another output (the page) gathers them already: the
-    // workbook then shows those, and no second class view is built.
-    const ClassReport* sharedReport = nullptr;
 };
 
 class ClassOutputs {
@@ -38,18 +33,19 @@ public:
     // Before the first result; opening the long table may fail: the message, or none.
     [[nodiscard]] std::optional<std::string> start();
 
-    // One result; its file is its class label.
-    void add(const Record& record);
+    // One result; its file is its class label. `counted` says whether the summaries count it.
+    void add(const Record& record, bool counted);
 
     // A line that was skipped is listed in the workbook.
     void note(const Diagnostic& diagnostic);
 
-    // Writes the workbook and closes the long table: the problems met.
-    [[nodiscard]] std::vector<std::string> finish(const WorkbookInfo& info);
+    // Writes the workbook, with the run's summaries (there whenever a workbook is asked for),
+    // and closes the long table: the problems met.
+    [[nodiscard]] std::vector<std::string> finish(const ClassReport* summaries,
+                                                  const WorkbookInfo& info);
 
 private:
     ClassOutputOptions options_;
-    ClassReport report_;
     std::unique_ptr<WorkbookReport> workbook_;
     std::optional<OutputFile> workbookFile_;
     // Where a workbook for a pipe or a device is made before it is copied there.
@@ -58,7 +54,8 @@ private:
     std::string longRows_; // rows not yet written
 
     [[nodiscard]] std::optional<std::string> startWorkbook();
-    [[nodiscard]] std::optional<std::string> finishWorkbook(const WorkbookInfo& info);
+    [[nodiscard]] std::optional<std::string> finishWorkbook(const ClassReport& summaries,
+                                                            const WorkbookInfo& info);
     void writeLongRows(bool all);
 };
 

@@ -28,8 +28,9 @@ inline constexpr std::size_t blockSize = 256 * 1024;
 // Bytes of a name given on the command line, as messages and outputs show it.
 [[nodiscard]] std::string shownName(std::string_view bytes);
 
-// The outputs, fed as the results go by: the CSV table written in blocks, the HTML page's
-// summaries gathered; messages go to standard error at once.
+// The outputs, fed as the results go by: the CSV table written in blocks, the run's one class
+// view (the summaries the page and the workbook show) gathered, the rows of the page, the
+// workbook and the long table added; messages go to standard error at once.
 class Outputs : public RecordSink {
 public:
     Outputs(const Options& options, std::ostream& out, std::ostream& err,
@@ -74,8 +75,10 @@ private:
     bool csvOn_ = false;
     std::optional<OutputFile> csvFile_;
     std::string csv_;
+    std::optional<ClassReport> summaries_; // when the page or the workbook shows them
     std::optional<HtmlReport> html_;
     std::optional<ClassOutputs> exports_;
+    Record renamed_; // a result with its name replaced by the pseudonym
     const Pseudonymiser* pseudonymiser_;
     WorkbookInfo files_;     // the inputs as the workbook lists them
     std::size_t inputs_ = 0; // inputs begun

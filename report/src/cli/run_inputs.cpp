@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace quorvel::report {
 
@@ -39,6 +41,31 @@ private:
     int descriptor_;
     std::istream* stream_;
 };
+
+// A whole file is checked for UTF-8 first, then read again from its start; a stream is judged
+// as it comes (unknown). The error when the file cannot be read or rewound.
+std::variant<Encoding, std::string> encodingOfWholeFile(int fd, const std::optional<FileId>& id,
+                                                        Source& source, std::vector<char>& buffer) {
+    if (!id || !id->regular || ::lseek(fd, 0, SEEK_CUR) != 0) {
+        return Encoding::unknown;
+    }
+    Utf8Check check;
+    long long n = 0;
+    bool first = true;
+    while ((n = source.read(buffer.data(), buffer.size())) > 0) {
+        std::string_view block(buffer.data(), static_cast<std::size_t>(n));
+        if (first && block.starts_with(utf8ByteOrderMark)) {
+            block.remove_prefix(utf8ByteOrderMark.size());
+        }
+        first = false;
+        check.feed(block);
+    }
+    const bool whole = n == 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return std::string(std::strerror(errno));
+    }
+    return whole ? check.encoding() : Encoding::unknown;
+}
 
 } // namespace
 
@@ -212,32 +239,16 @@ bool readInput(const std::string& input, std::istream& in, StandardFiles standar
 
     std::vector<char> buffer(blockSize);
     Source source(fd, &in);
-    // A whole file is checked for UTF-8 first; a stream is judged as it comes.
-    Encoding encoding = Encoding::unknown;
-    if (id && id->regular && ::lseek(fd, 0, SEEK_CUR) == 0) {
-        Utf8Check check;
-        long long n = 0;
-        bool first = true;
-        while ((n = source.read(buffer.data(), buffer.size())) > 0) {
-            std::string_view block(buffer.data(), static_cast<std::size_t>(n));
-            if (first && block.starts_with(utf8ByteOrderMark)) {
-                block.remove_prefix(utf8ByteOrderMark.size());
-            }
-            first = false;
-            check.feed(block);
-        }
-        if (n == 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
-            encoding = check.encoding();
-        } else if (::lseek(fd, 0, SEEK_SET) != 0) {
-            outputs.cannotRead(label, std::strerror(errno));
-            return true;
-        }
+    const auto encoding = encodingOfWholeFile(fd, id, source, buffer);
+    if (const auto* why = std::get_if<std::string>(&encoding)) {
+        outputs.cannotRead(label, *why);
+        return true;
     }
 
     DataFileReader reader(
         label, outputs,
         {.maxFalseAlarms = options.maxFalseAlarms, .maxLineLength = defaultMaxLineLength},
-        encoding);
+        std::get<Encoding>(encoding));
     if (file) {
         reader.feed(file->takeFirstBytes());
     }

@@ -37,20 +37,18 @@ Outputs::Outputs(const Options& options, std::ostream& out, std::ostream& err,
         html.page.maxFalseAlarms = options.maxFalseAlarms;
         html.page.pseudonymised = files_.pseudonymised;
         html.maxRows = options.maxRows;
-        html.summarizeJoined = options.includeJoined;
-        html.includeInvalid = options.includeInvalid;
         html_.emplace(std::move(html));
     }
     if (options.xlsxPath || options.longPath) {
         ClassOutputOptions exports;
-        exports.includeInvalid = options.includeInvalid;
-        exports.includeJoined = options.includeJoined;
         exports.xlsxPath = options.xlsxPath;
         exports.longPath = options.longPath;
         exports.csvOptions = options.csvOptions;
-        // One class view per run: the page's, when there is a page.
-        exports.sharedReport = html_ ? &html_->report() : nullptr;
         exports_.emplace(std::move(exports));
+    }
+    // One class view per run, for every output that shows summaries.
+    if (options.htmlPath || options.xlsxPath) {
+        summaries_.emplace(options.includeInvalid, options.includeJoined);
     }
 }
 
@@ -108,23 +106,27 @@ void Outputs::record(const Record& given) {
         ++file->results;
     }
     // With a key, the name is replaced before any output sees it.
-    std::optional<Record> renamed;
     if (pseudonymiser_ != nullptr) {
-        renamed.emplace(given);
-        renamed->result.name = (*pseudonymiser_)(given.result.name);
+        renamed_ = given;
+        renamed_.result.name = (*pseudonymiser_)(given.result.name);
     }
-    const Record& record = renamed ? *renamed : given;
-    if (exports_) {
-        exports_->add(record);
-    }
+    const Record& record = pseudonymiser_ != nullptr ? renamed_ : given;
     if (csvOn_) {
         appendCsvRow(csv_, record, options_.csvOptions);
         if (csv_.size() >= blockSize) {
             writeCsv(false);
         }
     }
+    if (summaries_) {
+        summaries_->add(record);
+    }
+    // Whether the summaries count it, for the outputs that say so.
+    const bool counted = summaries_ && summaries_->counts(record);
     if (html_) {
-        html_->add(record);
+        html_->add(record, counted);
+    }
+    if (exports_) {
+        exports_->add(record, counted);
     }
     if (!options_.itemInputs.empty()) {
         // For the check of the item records, which match results by name; nothing of it
@@ -170,7 +172,8 @@ void Outputs::cannotWrite(std::string_view name, std::string_view why) {
 
 void Outputs::finish(std::istream& in) {
     if (exports_) {
-        for (const std::string& why : exports_->finish(files_)) {
+        for (const std::string& why :
+             exports_->finish(summaries_ ? &*summaries_ : nullptr, files_)) {
             err_ << program << ": " << why << '\n';
             problem_ = true;
         }
@@ -194,7 +197,7 @@ void Outputs::finish(std::istream& in) {
         auto file = OutputFile::create(*options_.htmlPath, why);
         if (!file) {
             cannotWrite(*options_.htmlPath, why);
-        } else if (!file->write(html_->page()) || !file->commit()) {
+        } else if (!file->write(html_->page(*summaries_)) || !file->commit()) {
             cannotWrite(*options_.htmlPath, file->problem());
         }
     }

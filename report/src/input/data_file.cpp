@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/data_file.h"
 
-#include "model/labels.h"
-
 #include <algorithm>
 
 namespace quorvel::report {
@@ -125,20 +123,15 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
                  bytes, encoding);
     }
     record_.line = lineNumber_;
-    for (ResultLine& result : parse.results) {
-        record_.recomputed = scoresOf(result.counts);
-        record_.indices = computeIndices(result.counts);
-        record_.flags = checkResult(result, options_.maxFalseAlarms);
-        record_.flags.joined = parse.joined();
+    for (const ResultLine& result : parse.results) {
         record_.result.name.clear();
         appendDisplayText(record_.result.name, trimBlanks(result.name), encoding);
         record_.result.listName.clear();
         appendDisplayText(record_.result.listName, trimBlanks(result.listName), encoding);
-        record_.extra = computeExtraIndices(result.counts);
-        record_.language = languageOf(record_.result.listName);
         record_.result.storedRaw = result.storedRaw;
         record_.result.storedAdjusted = result.storedAdjusted;
         record_.result.counts = result.counts;
+        record_.derive(options_.maxFalseAlarms, parse.joined());
         sink_.record(record_);
     }
 }

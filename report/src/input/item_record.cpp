@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/item_record.h"
 
+#include "quorvel/item_columns.h"
 #include "quorvel/scores.h"
 #include "text/encoding.h"
 #include "text/format.h"
@@ -16,10 +17,9 @@ namespace quorvel::report {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> columnNames{
-    "test_id", "finished_utc", "name",  "list", "code",   "position",
-    "line",    "slot",         "level", "item", "answer", "rt_ms"};
+constexpr const auto& columnNames = quorvel::itemColumns;
 
+// The columns the reader takes, by their place in the record's usual order.
 enum Column {
     testId,
     finishedUtc,
@@ -34,6 +34,9 @@ enum Column {
     answer,
     rt
 };
+static_assert(columnNames.size() == rt + 1 && columnNames[testId] == "test_id" &&
+                  columnNames[answer] == "answer" && columnNames[rt] == "rt_ms",
+              "the reader's columns follow the item record's");
 
 std::vector<std::string_view> splitTabs(std::string_view row) {
     std::vector<std::string_view> fields;

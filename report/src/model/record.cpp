@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/record.h"
 
+#include "model/labels.h"
+
 #include <algorithm>
 
 namespace quorvel::report {
@@ -25,6 +27,27 @@ Standing standing(const Flags& marks) {
         return Standing::Warning;
     }
     return Standing::Clean;
+}
+
+void Record::derive(int maxFalseAlarms, bool joined) {
+    const Counts& counts = result.counts;
+    recomputed = scoresOf(counts);
+    indices = computeIndices(counts);
+    extra = computeExtraIndices(counts);
+    language = languageOf(result.listName);
+    flags = checkResult(result, maxFalseAlarms);
+    flags.joined = joined;
+    standing = report::standing(flags);
+}
+
+Record recordOf(std::string file, long long line, ResultLine result, int maxFalseAlarms,
+                bool joined) {
+    Record record;
+    record.file = std::move(file);
+    record.line = line;
+    record.result = std::move(result);
+    record.derive(maxFalseAlarms, joined);
+    return record;
 }
 
 std::string describe(const Diagnostic& diagnostic) {

@@ -53,18 +53,28 @@ enum class Standing { Clean, Warning, Invalid };
 
 [[nodiscard]] Standing standing(const Flags& marks);
 
-// One result of a data file, with everything the outputs show. Its texts are display texts:
-// UTF-8, without control characters, the name and list name trimmed of blanks.
+// One result of a data file, with everything the outputs show: the one shape of a result above
+// the reader, filled once by it and handed to every output and summary as it is. Its texts are
+// display texts: UTF-8, without control characters, the name and list name trimmed of blanks.
 struct Record {
-    std::string file;   // as named on the command line
+    std::string file;   // the class label: the data file as the outputs name it
     long long line = 0; // counted from 1
     ResultLine result;
     Scores recomputed;
     std::optional<Indices> indices;
-    ExtraIndices extra; // I_SDT, delta-m, percent correct and the vocabulary interval
+    ExtraIndices extra;   // I_SDT, delta-m, percent correct and the vocabulary interval
     std::string language; // of the list, so that both versions of a language pool
     Flags flags;
+    Standing standing = Standing::Clean; // of the flags
+
+    // Works out from `result` everything that follows from it: the recomputed scores, the
+    // indices, the language, the flags (`joined` as given) and the standing.
+    void derive(int maxFalseAlarms, bool joined);
 };
+
+// A record of one result, everything derived.
+[[nodiscard]] Record recordOf(std::string file, long long line, ResultLine result,
+                              int maxFalseAlarms = defaultMaxFalseAlarms, bool joined = false);
 
 // A remark about one line: a line that is skipped, one read with a caveat, or a line that
 // held several results, for a person to check.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data file on Windows: the same guarantees as elsewhere, with Windows error codes.
+#include "../append_copies.h"
 #include "quorvel/datafile.h"
 #include "quorvel/error.h"
 #include "quorvel/testing/cases.h"
@@ -51,42 +52,8 @@ private:
     HANDLE handle_;
 };
 
-// Starts copies of engine_append_child (beside this program) and waits for them; returns what
-// each that failed wrote, or an empty text when all succeeded.
-std::string runCopies(const std::vector<std::wstring>& argumentLists) {
-    wchar_t self[MAX_PATH];
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const auto child = std::filesystem::path(self).parent_path() / L"engine_append_child.exe";
-    std::vector<PROCESS_INFORMATION> started;
-    std::string failures;
-    for (const auto& arguments : argumentLists) {
-        std::wstring commandLine = L"\"" + child.wstring() + L"\" " + arguments;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &process)) {
-            failures += "cannot start a copy: error " + std::to_string(::GetLastError()) + "\n";
-            continue;
-        }
-        started.push_back(process);
-    }
-    for (const auto& process : started) {
-        ::WaitForSingleObject(process.hProcess, 120'000);
-        DWORD code = 1;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        if (code != 0) {
-            failures += "a copy ended with " + std::to_string(code) + "\n";
-        }
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-    }
-    return failures;
-}
-
 const std::string kept = "Older: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\n";
 const std::string line = "Tester: 0: 0: English 5K 0 0 0 0 0: 0 ";
-const std::string next = "Next: 0: 0: English 5K 0 0 0 0 0: 0 ";
 
 } // namespace
 
@@ -95,76 +62,6 @@ protected:
     TempDir dir;
     std::filesystem::path file = dir.path() / "quorvel_dat.txt";
 };
-
-// Recording is the user's choice: without the file nothing is written or created.
-TEST_F(DataFile, AbsentFileOrDirectoryIsNoFile) {
-    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
-    EXPECT_EQ(appendError(file, line), "(no error)");
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(appendRecord(dir.path() / "no folder" / "quorvel_dat.txt", "A\r\n"),
-              Appended::noFile);
-    std::filesystem::create_directory(file);
-    EXPECT_EQ(appendRecord(file, "A\r\n"), Appended::noFile);
-    EXPECT_TRUE(std::filesystem::is_empty(file));
-}
-
-TEST_F(DataFile, AppendsLinesWithCrLfInOrder) {
-    writeFile(file, "");
-    appendResult(file, "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 ");
-    appendResult(file, "B\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 ");
-    EXPECT_EQ(readFile(file),
-              "A: 50: 0: Svensk 5k 1 0 0 0 0: 1 \r\nB\xE9: 0: 0: Svensk 5k 0 0 0 0 0: 0 \r\n");
-    EXPECT_EQ(appendRecordWithHeader(file, "head\n", "any\tbytes\n"), Appended::written);
-    EXPECT_TRUE(readFile(file).ends_with("0: 0 \r\nany\tbytes\n"));
-}
-
-TEST_F(DataFile, HeaderOnlyIntoAnEmptyFile) {
-    writeFile(file, "");
-    appendRecordWithHeader(file, "head\n", "one\n");
-    appendRecordWithHeader(file, "head\n", "two\n");
-    EXPECT_EQ(readFile(file), "head\none\ntwo\n");
-}
-
-struct LineEndCase {
-    const char* label;
-    const char* before;
-    const char* record;
-    const char* after;
-};
-
-void PrintTo(const LineEndCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class RecordStart : public DataFile, public ::testing::WithParamInterface<LineEndCase> {};
-
-// Existing content is never rewritten, and a record always starts a line of its own: a file
-// left without a line end gets the record's own line end first.
-TEST_P(RecordStart, ALineOfItsOwn) {
-    writeFile(file, GetParam().before);
-    EXPECT_EQ(appendRecord(file, GetParam().record), Appended::written);
-    EXPECT_EQ(readFile(file), std::string(GetParam().after));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, RecordStart,
-    ::testing::Values(
-        LineEndCase{"empty", "", "X: 0 \r\n", "X: 0 \r\n"},
-        LineEndCase{"ends_in_crlf", "A \r\n", "X: 0 \r\n", "A \r\nX: 0 \r\n"},
-        LineEndCase{"ends_in_lf", "A \n", "X: 0 \r\n", "A \nX: 0 \r\n"},
-        LineEndCase{"ends_in_cr", "A \r", "X: 0 \r\n", "A \rX: 0 \r\n"},
-        LineEndCase{"torn_result_line", "old line", "X: 0 \r\n", "old line\r\nX: 0 \r\n"},
-        LineEndCase{"torn_item_row", "id\tx\t1\t", "id\ty\t1\n", "id\tx\t1\t\nid\ty\t1\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(DataFile, RecordFileExistsOnlyForAFile) {
-    EXPECT_FALSE(recordFileExists(file));
-    writeFile(file, "");
-    EXPECT_TRUE(recordFileExists(file));
-    EXPECT_FALSE(recordFileExists(dir.path()));
-    EXPECT_EQ(appendResult(dir.path() / "absent.txt", line), Appended::noFile);
-    EXPECT_EQ(appendResult(file, line), Appended::written);
-}
 
 // A class folder named in any language, on a path in the system's wide characters.
 TEST_F(DataFile, FolderWithAccentsAndOtherScripts) {
@@ -257,15 +154,6 @@ TEST_F(DataFile, WaitForTheLockCallsBackMeanwhile) {
     EXPECT_EQ(readFile(file), kept + line + "\r\n");
 }
 
-TEST(FileErrorMessage, FileErrorKeepsTheNumber) {
-    const FileError error(ERROR_DISK_FULL);
-    EXPECT_EQ(error.message(), "I/O error 112");
-    EXPECT_EQ(error.errorNumber(), ERROR_DISK_FULL);
-    EXPECT_EQ(fileErrorReason(ERROR_DISK_FULL), "the disk is full");
-    EXPECT_EQ(fileErrorReason(ERROR_LOCK_VIOLATION), "the file stayed in use elsewhere");
-    EXPECT_EQ(fileErrorReason(ERROR_ACCESS_DENIED), "");
-}
-
 // The waiting writer goes on as soon as the lock is released, not at the end of its patience.
 TEST_F(DataFile, WaitingWriterGoesOnWhenTheLockIsReleased) {
     writeFile(file, "");
@@ -287,142 +175,6 @@ TEST_F(DataFile, WaitingWriterGoesOnWhenTheLockIsReleased) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     first.join();
     EXPECT_EQ(readFile(file), "first\r\n" + line + "\r\n");
-}
-
-// How a medium fails part-way through an append, as WriteFile and FlushFileBuffers report it.
-struct FailingMedium {
-    const char* name;
-    const char* message;
-    AppendPolicy policy;
-};
-
-void PrintTo(const FailingMedium& c, std::ostream* os) {
-    *os << c.name;
-}
-
-namespace {
-
-// The write stops after `bytes` bytes with `error`, as a full disk, a quota or a lost network
-// share does.
-AppendPolicy writeStopsShort(unsigned long bytes, DWORD error) {
-    AppendPolicy policy;
-    policy.write = [bytes, error, done = 0ul](void* handle, const void* data, unsigned long count,
-                                              unsigned long* written) mutable {
-        if (done >= bytes) {
-            *written = 0;
-            ::SetLastError(error);
-            return false;
-        }
-        const bool ok =
-            ::WriteFile(handle, data, std::min(count, bytes - done), written, nullptr) != 0;
-        done += *written;
-        return ok;
-    };
-    return policy;
-}
-
-AppendPolicy flushFails(DWORD error) {
-    AppendPolicy policy;
-    policy.sync = [error](void*) {
-        ::SetLastError(error);
-        return false;
-    };
-    return policy;
-}
-
-} // namespace
-
-class FailedAppend : public DataFile, public ::testing::WithParamInterface<FailingMedium> {};
-
-// A failed append leaves the file exactly as it was and says so; the next result then starts
-// its own line instead of being glued to half of this one.
-TEST_P(FailedAppend, LeavesTheFileAsItWas) {
-    writeFile(file, kept);
-    EXPECT_EQ(appendError(file, line, GetParam().policy), GetParam().message);
-    EXPECT_EQ(readFile(file), kept);
-    appendResult(file, next);
-    EXPECT_EQ(readFile(file), kept + next + "\r\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Media, FailedAppend,
-    ::testing::Values(
-        FailingMedium{"disk_full", "I/O error 112", writeStopsShort(20, ERROR_DISK_FULL)},
-        FailingMedium{"quota", "I/O error 1295",
-                      writeStopsShort(0, 1295)}, // ERROR_DISK_QUOTA_EXCEEDED,
-        FailingMedium{"share_gone", "I/O error 64", writeStopsShort(5, ERROR_NETNAME_DELETED)},
-        FailingMedium{"failed_flush", "I/O error 1117", flushFails(ERROR_IO_DEVICE)}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A file system that cannot flush is no failure.
-TEST_F(DataFile, FlushNotSupportedIsNoFailure) {
-    writeFile(file, kept);
-    EXPECT_EQ(appendError(file, line, flushFails(ERROR_INVALID_FUNCTION)), "(no error)");
-    EXPECT_EQ(readFile(file), kept + line + "\r\n");
-}
-
-struct WritersCase {
-    int copies;
-    int linesEach;
-};
-
-void PrintTo(const WritersCase& c, std::ostream* os) {
-    *os << c.copies << " x " << c.linesEach;
-}
-
-class ConcurrentWriters : public DataFile, public ::testing::WithParamInterface<WritersCase> {};
-
-// Copies of the program finishing at once neither interleave nor lose a line, even where the
-// system takes each write only in small pieces.
-TEST_P(ConcurrentWriters, KeepWholeLinesInOrder) {
-    const auto [copies, linesEach] = GetParam();
-    writeFile(file, "");
-    std::vector<std::wstring> arguments;
-    for (int c = 0; c < copies; ++c) {
-        arguments.push_back(L"\"" + file.wstring() + L"\" " +
-                            std::wstring(60, static_cast<wchar_t>(L'a' + c)) + L" " +
-                            std::to_wstring(linesEach) + L" 7 0 60000");
-    }
-    ASSERT_EQ(runCopies(arguments), "");
-    std::istringstream text(readFile(file));
-    int count = 0;
-    std::map<char, int> nextOf;
-    for (std::string got; std::getline(text, got);) {
-        ASSERT_FALSE(got.empty());
-        const char who = got.front();
-        ASSERT_EQ(got, std::string(60, who) + " " + std::to_string(nextOf[who]++) + "\r");
-        ++count;
-    }
-    EXPECT_EQ(count, copies * linesEach);
-}
-
-INSTANTIATE_TEST_SUITE_P(Copies, ConcurrentWriters,
-                         ::testing::Values(WritersCase{2, 40}, WritersCase{6, 10}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.copies) + "_copies";
-                         });
-
-// A class finishing at once on a medium whose flush takes 400 ms: all lines land within a
-// patience shorter than all the flushes one after the other, because no copy flushes while it
-// holds the lock.
-TEST_F(DataFile, WholeClassFinishingAtOnceOnASlowMedium) {
-    writeFile(file, "");
-    constexpr int candidates = 12;
-    std::vector<std::wstring> arguments;
-    for (int c = 0; c < candidates; ++c) {
-        arguments.push_back(L"\"" + file.wstring() + L"\" Candidate" + std::to_wstring(c) +
-                            L" 1 0 400 3000");
-    }
-    ASSERT_EQ(runCopies(arguments), "");
-    std::istringstream text(readFile(file));
-    std::vector<bool> seen(candidates);
-    for (std::string got; std::getline(text, got);) {
-        int c = -1;
-        ASSERT_EQ(std::sscanf(got.c_str(), "Candidate%d 0\r", &c), 1) << got;
-        ASSERT_TRUE(c >= 0 && c < candidates && !seen[static_cast<std::size_t>(c)]) << got;
-        seen[static_cast<std::size_t>(c)] = true;
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), candidates);
 }
 
 using MessageCase = Case<DWORD, std::string>;
@@ -450,3 +202,83 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{"lock_violation", ERROR_LOCK_VIOLATION, "I/O error 33"},
                       MessageCase{"disk_full", ERROR_DISK_FULL, "I/O error 112"}),
     quorvel::testing::caseLabel);
+
+TEST(FileErrorReason, PlainWordsOnlyWhereTheMessageHasNone) {
+    EXPECT_EQ(fileErrorReason(ERROR_HANDLE_DISK_FULL), "the disk is full");
+    EXPECT_EQ(fileErrorReason(ERROR_BROKEN_PIPE), "the program reading it has stopped");
+    EXPECT_EQ(fileErrorReason(ERROR_ACCESS_DENIED), "");
+}
+
+// What the shared append tests need of this system.
+namespace quorvel::testing {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers do not define.
+constexpr int diskQuotaExceeded = 1295;
+
+const SystemErrors systemErrors{ERROR_DISK_FULL, diskQuotaExceeded,      ERROR_NETNAME_DELETED,
+                                ERROR_IO_DEVICE, ERROR_INVALID_FUNCTION, ERROR_LOCK_VIOLATION};
+
+AppendPolicy writeStopsShort(std::size_t bytes, int error) {
+    AppendPolicy policy;
+    policy.write = [bytes, error, done = std::size_t{0}](void* handle, const void* data,
+                                                         unsigned long count,
+                                                         unsigned long* written) mutable {
+        if (done >= bytes) {
+            *written = 0;
+            ::SetLastError(static_cast<DWORD>(error));
+            return false;
+        }
+        const auto most = static_cast<unsigned long>(std::min<std::size_t>(count, bytes - done));
+        const bool ok = ::WriteFile(handle, data, most, written, nullptr) != 0;
+        done += *written;
+        return ok;
+    };
+    return policy;
+}
+
+AppendPolicy syncFails(int error) {
+    AppendPolicy policy;
+    policy.sync = [error](void*) {
+        ::SetLastError(static_cast<DWORD>(error));
+        return false;
+    };
+    return policy;
+}
+
+// Each copy is engine_append_child, beside this program, in a process of its own.
+std::string runCopies(const std::filesystem::path& file, const std::vector<Copy>& copies) {
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const auto child = std::filesystem::path(self).parent_path() / L"engine_append_child.exe";
+    std::vector<PROCESS_INFORMATION> started;
+    std::string failures;
+    for (const Copy& copy : copies) {
+        std::wstring commandLine =
+            L"\"" + child.wstring() + L"\" \"" + file.wstring() + L"\" " +
+            std::wstring(copy.who.begin(), copy.who.end()) + L" " + std::to_wstring(copy.count) +
+            L" " + std::to_wstring(copy.chunk) + L" " + std::to_wstring(copy.syncMs) + L" " +
+            std::to_wstring(copy.patienceMs);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process)) {
+            failures += "cannot start a copy: error " + std::to_string(::GetLastError()) + "\n";
+            continue;
+        }
+        started.push_back(process);
+    }
+    for (const auto& process : started) {
+        ::WaitForSingleObject(process.hProcess, 120'000);
+        DWORD code = 1;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        if (code != 0) {
+            failures += "a copy ended with " + std::to_string(code) + "\n";
+        }
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    return failures;
+}
+
+} // namespace quorvel::testing

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quorvel::report {
 
@@ -23,37 +25,53 @@ bool startsLikeAFormula(std::string_view text) {
 
 // Formatted decimals, remembered: a table holds the same few thousand values again and again
 // (the indices depend only on the hits and the false alarms), and formatting a double is the
-// dearest part of a row.
+// dearest part of a row. Whole numbers (the vocabulary interval), which seldom repeat, are
+// written directly and kept out of the cache.
 class DecimalCache {
 public:
     void append(std::string& out, double value, int decimals, char decimalMark) {
+        if (decimals == 0 && std::abs(value) < 1e15) {
+            appendWhole(out, value);
+            return;
+        }
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         const std::uint64_t key = bits ^ (static_cast<std::uint64_t>(decimals) << 1);
         Entry& entry = entries_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits)];
-        if (!entry.used || entry.bits != bits || entry.decimals != decimals ||
+        if (entry.length == 0 || entry.bits != bits || entry.decimals != decimals ||
             entry.decimalMark != decimalMark) {
             const std::string text = formatFixed(value, decimals, decimalMark);
-            entry = {bits, decimals, decimalMark, true, static_cast<std::uint8_t>(text.size()), {}};
-            std::memcpy(entry.text.data(), text.data(), std::min(text.size(), entry.text.size()));
-            if (text.size() > entry.text.size()) {
-                entry.used = false;
+            if (text.empty() || text.size() > entry.text.size()) {
                 out += text;
                 return;
             }
+            entry = {bits,
+                     static_cast<std::int8_t>(decimals),
+                     decimalMark,
+                     static_cast<std::uint8_t>(text.size()),
+                     {}};
+            std::memcpy(entry.text.data(), text.data(), text.size());
         }
         out.append(entry.text.data(), entry.length);
     }
 
 private:
+    // The value rounded as formatFixed(value, 0) rounds it: to the nearest whole number, a tie
+    // to the even one, and without a sign when it rounds to zero.
+    static void appendWhole(std::string& out, double value) {
+        const auto whole = static_cast<long long>(std::nearbyint(value));
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), whole).ptr;
+        out.append(digits.data(), end);
+    }
+
     static constexpr int slotBits = 15;
     struct Entry {
         std::uint64_t bits = 0;
-        int decimals = 0;
+        std::int8_t decimals = 0;
         char decimalMark = '.';
-        bool used = false;
-        std::uint8_t length = 0;
-        std::array<char, 32> text{};
+        std::uint8_t length = 0; // 0: empty
+        std::array<char, 21> text{};
     };
     std::array<Entry, std::size_t{1} << slotBits> entries_{};
 };
@@ -82,6 +100,10 @@ public:
     }
     void number(long long value) {
         separate();
+        if (value >= 0 && value < 10) { // the counts, mostly
+            line_ += static_cast<char>('0' + value);
+            return;
+        }
         std::array<char, 24> digits{};
         const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
         line_.append(digits.data(), end);
@@ -92,7 +114,15 @@ public:
             cache_.append(line_, *value, decimals, options_.decimalMark);
         }
     }
-    void flag(bool value) { text(value ? "1" : "0"); }
+    // Fields already written out, delimiters between them included.
+    void fields(std::string_view text) {
+        separate();
+        line_ += text;
+    }
+    void flag(bool value) {
+        separate();
+        line_ += value ? '1' : '0';
+    }
     void end() { line_ += "\r\n"; }
 
 private:
@@ -112,6 +142,9 @@ private:
 struct Column {
     std::string_view name;
     void (*write)(Row&, const Record&);
+    // Whether the field depends on the hits and the false alarms alone, where the result has
+    // indices (the rates and the indices of them).
+    bool ofRates = false;
 };
 
 // A column of the indices, empty when the result has none.
@@ -155,15 +188,18 @@ constexpr std::array columns = {
     Column{"adjusted_stored",
            [](Row& row, const Record& r) { row.number(r.result.storedAdjusted); }},
     Column{"adjusted", [](Row& row, const Record& r) { row.number(r.recomputed.adjusted); }},
-    Column{"hits", indexColumn([](Row& row, const Indices& ix) { row.number(ix.hits); })},
+    Column{"hits", indexColumn([](Row& row, const Indices& ix) { row.number(ix.hits); }), true},
     Column{"false_alarms",
-           indexColumn([](Row& row, const Indices& ix) { row.number(ix.falseAlarms); })},
-    Column{"h", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.h, 2); })},
-    Column{"f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.f, 2); })},
-    Column{"h_minus_f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.hMinusF, 2); })},
-    Column{"cfg", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.cfg, 4); })},
-    Column{"a_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.aPrime, 4); })},
-    Column{"d_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.dPrime, 4); })},
+           indexColumn([](Row& row, const Indices& ix) { row.number(ix.falseAlarms); }), true},
+    Column{"h", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.h, 2); }), true},
+    Column{"f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.f, 2); }), true},
+    Column{"h_minus_f", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.hMinusF, 2); }),
+           true},
+    Column{"cfg", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.cfg, 4); }), true},
+    Column{"a_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.aPrime, 4); }),
+           true},
+    Column{"d_prime", indexColumn([](Row& row, const Indices& ix) { row.fixed(ix.dPrime, 4); }),
+           true},
     Column{"vocabulary",
            indexColumn([](Row& row, const Indices& ix) { row.number(ix.vocabulary); })},
     Column{"vocabulary_low", extraColumn([](Row& row, const ExtraIndices& x) {
@@ -172,10 +208,13 @@ constexpr std::array columns = {
     Column{"vocabulary_high", extraColumn([](Row& row, const ExtraIndices& x) {
                row.fixed(x.interval ? std::optional(x.interval->words.high) : std::nullopt, 0);
            })},
-    Column{"i_sdt", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.isdt, 4); })},
-    Column{"delta_m", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.deltaM, 4); })},
+    Column{"i_sdt", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.isdt, 4); }),
+           true},
+    Column{"delta_m", extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.deltaM, 4); }),
+           true},
     Column{"percent_correct",
-           extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.percentCorrect, 4); })},
+           extraColumn([](Row& row, const ExtraIndices& x) { row.fixed(x.percentCorrect, 4); }),
+           true},
     Column{"all_yes", [](Row& row, const Record& r) { row.flag(r.flags.allYes); }},
     Column{"all_no", [](Row& row, const Record& r) { row.flag(r.flags.allNo); }},
     Column{"many_false_alarms",
@@ -186,6 +225,50 @@ constexpr std::array columns = {
     Column{"joined", [](Row& row, const Record& r) { row.flag(r.flags.joined); }},
     Column{"invalid", [](Row& row, const Record& r) { row.flag(invalid(r.flags)); }},
 };
+
+// The text of each run of columns that depend on the hits and the false alarms alone,
+// remembered for each of the 101 x 21 pairs: most of a row's decimals, formatted once per pair
+// instead of once per row.
+class RatesCache {
+public:
+    static constexpr int pairs = (wordItems + 1) * (controlItems + 1);
+
+    // The text of the run of columns that starts at `first`, made by `make` when not yet known.
+    template <class Make>
+    const std::string& text(std::size_t first, const Indices& ix, const CsvOptions& options,
+                            Make make) {
+        if (options.delimiter != delimiter_ || options.decimalMark != decimalMark_) {
+            runs_ = {};
+            delimiter_ = options.delimiter;
+            decimalMark_ = options.decimalMark;
+        }
+        auto& run = runs_[first];
+        if (run.empty()) {
+            run.resize(pairs);
+        }
+        std::string& known = run[std::size_t(ix.hits * (controlItems + 1) + ix.falseAlarms)];
+        if (known.empty()) {
+            make(known);
+        }
+        return known;
+    }
+
+private:
+    char delimiter_ = ',';
+    char decimalMark_ = '.';
+    std::array<std::vector<std::string>, columns.size()> runs_;
+};
+
+RatesCache& ratesCache() {
+    static thread_local RatesCache cache;
+    return cache;
+}
+
+// Whether the pair of a result's indices is one the cache holds.
+bool cacheable(const std::optional<Indices>& ix) {
+    return ix && ix->hits >= 0 && ix->hits <= wordItems && ix->falseAlarms >= 0 &&
+           ix->falseAlarms <= controlItems;
+}
 
 } // namespace
 
@@ -214,7 +297,12 @@ std::string csvField(std::string_view text, char delimiter) {
 }
 
 std::string spreadsheetText(std::string_view text) {
-    return startsLikeAFormula(text) ? "'" + std::string(text) : std::string(text);
+    if (!startsLikeAFormula(text)) {
+        return std::string(text);
+    }
+    std::string quoted(1, '\'');
+    quoted += text;
+    return quoted;
 }
 
 void appendCsvHeader(std::string& out, const CsvOptions& options) {
@@ -230,8 +318,23 @@ void appendCsvHeader(std::string& out, const CsvOptions& options) {
 
 void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options) {
     Row row(out, options, decimalCache());
-    for (const Column& column : columns) {
-        column.write(row, record);
+    const bool byPair = cacheable(record.indices);
+    for (std::size_t c = 0; c < columns.size();) {
+        if (!byPair || !columns[c].ofRates) {
+            columns[c++].write(row, record);
+            continue;
+        }
+        std::size_t end = c;
+        while (end < columns.size() && columns[end].ofRates) {
+            ++end;
+        }
+        row.fields(ratesCache().text(c, *record.indices, options, [&](std::string& text) {
+            Row run(text, options, decimalCache());
+            for (std::size_t k = c; k < end; ++k) {
+                columns[k].write(run, record);
+            }
+        }));
+        c = end;
     }
     row.end();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/csv/long_csv.h"
 
+#include "stats/measures.h"
 #include "text/encoding.h"
 #include "text/format.h"
 
@@ -37,11 +38,11 @@ std::string longCsvHeader(const CsvOptions& options) {
                          options.delimiter);
 }
 
-std::string longCsvRows(const LongResult& r, const CsvOptions& options) {
+std::string longCsvRows(const Record& r, const CsvOptions& options) {
     const auto& labels = levelLabels;
     std::string out;
     for (const int level : {1, 2, 3, 4, 5, 0}) {
-        const int yes = r.counts[level];
+        const int yes = r.result.counts[level];
         const bool inRange = yes >= 0 && yes <= bandItems;
         std::string share;
         std::string low;
@@ -52,12 +53,12 @@ std::string longCsvRows(const LongResult& r, const CsvOptions& options) {
             low = formatFixed(interval.low, 4, options.decimalMark);
             high = formatFixed(interval.high, 4, options.decimalMark);
         }
-        out +=
-            joinRow({spreadsheetText(r.classLabel), std::to_string(r.line), spreadsheetText(r.name),
-                     spreadsheetText(r.list), spreadsheetText(r.language),
-                     std::string(labels[level]), std::to_string(level), std::to_string(yes),
-                     std::to_string(bandItems), share, low, high, r.invalid ? "1" : "0"},
-                    options.delimiter);
+        out += joinRow({spreadsheetText(r.file), std::to_string(r.line),
+                        spreadsheetText(r.result.name), spreadsheetText(r.result.listName),
+                        spreadsheetText(r.language), std::string(labels[level]),
+                        std::to_string(level), std::to_string(yes), std::to_string(bandItems),
+                        share, low, high, r.standing == Standing::Invalid ? "1" : "0"},
+                       options.delimiter);
     }
     return out;
 }

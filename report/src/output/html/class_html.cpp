@@ -249,13 +249,13 @@ std::string bandProfileSvg(const BandCounts& counts) {
            whiskers + "\"/><path class=\"axis\" d=\"M0 24.5H84\"/></svg>";
 }
 
-std::string languageTableHtml(const std::vector<LanguageRow>& rows) {
+std::string languageTableHtml(const std::vector<ClassReport::LanguageGroup>& languages) {
     std::string html =
         "<table class=\"summary languages\"><thead><tr><th class=\"text\">Language</th>"
         "<th class=\"text\">Lists</th><th>Results</th><th>Counted</th><th>Adjusted mean</th>"
         "<th>SD</th><th>Min</th><th>Max</th><th>I<sub>SDT</sub> mean</th></tr></thead><tbody>";
-    for (const LanguageRow& row : rows) {
-        const GroupStats& g = *row.stats;
+    for (const ClassReport::LanguageGroup& row : languages) {
+        const GroupStats& g = row.stats;
         const Summary adjusted = g.adjusted.summary();
         const Summary isdtSummary = g.isdt.summary();
         std::string lists;

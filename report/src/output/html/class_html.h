@@ -5,6 +5,7 @@
 // language) and the figures added for classes and research: charts, summary tables, the band
 // profile of one candidate, the reliability line and the guide to the indices.
 
+#include "analysis/class_report.h"
 #include "analysis/class_view.h"
 
 #include <string>
@@ -37,12 +38,8 @@ namespace quorvel::report {
 [[nodiscard]] std::string bandProfileSvg(const BandCounts& counts);
 
 // One row per language, over every class: the two versions of a list pooled.
-struct LanguageRow {
-    std::string language;
-    std::vector<std::string> lists;
-    const GroupStats* stats = nullptr;
-};
-[[nodiscard]] std::string languageTableHtml(const std::vector<LanguageRow>& rows);
+[[nodiscard]] std::string
+languageTableHtml(const std::vector<ClassReport::LanguageGroup>& languages);
 
 // The style the parts above need, to add to the page's.
 [[nodiscard]] std::string_view classStyle();

@@ -31,22 +31,20 @@ std::string indexCell(const std::optional<double>& value) {
 
 } // namespace
 
-void ClassPage::add(const ClassResult& r, bool counted) {
+void ClassPage::add(const Record& record, bool counted) {
     ++seen_;
     if (rows_.size() >= maxRows_) {
         return;
     }
-    Row row;
-    row.classLabel = std::string(r.classLabel);
-    row.name = shortened(r.name, maxNameLength);
-    row.list = shortened(r.list, maxNameLength);
-    row.line = r.line;
-    row.counts = r.counts;
-    row.storedRaw = r.storedRaw;
-    row.storedAdjusted = r.storedAdjusted;
-    row.marks = r.marks;
-    row.counted = counted;
-    row.order = seen_;
+    // The texts cut to what the table shows, so that a row takes little memory whatever the
+    // line held.
+    Row row{record, counted};
+    for (std::string* text :
+         {&row.record.result.name, &row.record.result.listName, &row.record.language}) {
+        if (text->size() > maxNameLength) {
+            *text = shortened(*text, maxNameLength);
+        }
+    }
     rows_.push_back(std::move(row));
 }
 
@@ -66,136 +64,156 @@ void ClassPage::check(SkippedLine line) {
     }
 }
 
-std::string ClassPage::candidateTable(const ClassReport& report, const PageInfo& info) const {
-    // Grouped by class, then by list, each in the order it first appeared.
-    const auto classIndex = [&](const std::string& label) {
-        const auto& classes = report.classes();
-        const auto found = std::find_if(classes.begin(), classes.end(),
-                                        [&](const auto& c) { return c.label == label; });
-        return std::size_t(found - classes.begin());
-    };
-    const auto listIndex = [&](const std::string& label, const std::string& list) {
-        const auto c = classIndex(label);
-        if (c >= report.classes().size()) {
-            return std::size_t(0);
+std::vector<const ClassPage::Row*> ClassPage::rowsInGroups(const ClassReport& report) const {
+    const auto& classes = report.classes();
+    // Where a row's class and list first appeared; a list pooled with others comes last.
+    const auto place = [&](const Record& r) {
+        const auto c = std::find_if(classes.begin(), classes.end(),
+                                    [&](const auto& g) { return g.label == r.file; });
+        if (c == classes.end()) {
+            return std::pair(classes.size(), std::size_t(0));
         }
-        const auto& lists = report.classes()[c].lists;
-        const auto found =
-            std::find_if(lists.begin(), lists.end(), [&](const auto& l) { return l.list == list; });
-        return std::size_t(found - lists.begin());
+        const auto l = std::find_if(c->lists.begin(), c->lists.end(),
+                                    [&](const auto& g) { return g.list == r.result.listName; });
+        return std::pair(std::size_t(c - classes.begin()), std::size_t(l - c->lists.begin()));
     };
-    std::vector<const Row*> ordered;
-    ordered.reserve(rows_.size());
+    std::vector<std::pair<std::pair<std::size_t, std::size_t>, const Row*>> placed;
+    placed.reserve(rows_.size());
     for (const Row& row : rows_) {
-        ordered.push_back(&row);
+        placed.emplace_back(place(row.record), &row);
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const Row* a, const Row* b) {
-        const auto ka =
-            std::make_pair(classIndex(a->classLabel), listIndex(a->classLabel, a->list));
-        const auto kb =
-            std::make_pair(classIndex(b->classLabel), listIndex(b->classLabel, b->list));
-        return ka < kb;
-    });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Row*> ordered;
+    ordered.reserve(placed.size());
+    for (const auto& p : placed) {
+        ordered.push_back(p.second);
+    }
+    return ordered;
+}
 
-    constexpr int columns = 20;
-    std::string html =
-        "<table class=\"candidates\"><thead><tr><th>#</th><th class=\"text\">Name</th>"
-        "<th>1k</th><th>2k</th><th>3k</th><th>4k</th><th>5k</th><th>Err</th>"
-        "<th class=\"text\">Profile</th><th>Raw</th><th>Adjusted</th>"
-        "<th class=\"text\">95% range</th><th>h\u2212f</th><th>cfg</th><th>I<sub>SDT</sub></th>"
-        "<th>\u0394m</th><th>% corr.</th><th>A\u2032</th><th>d\u2032</th>"
-        "<th class=\"text\">Flags</th><th>Line</th></tr></thead><tbody>";
-    std::string currentClass;
-    std::string currentList;
-    bool first = true;
+namespace {
+
+constexpr std::string_view candidateHead =
+    "<table class=\"candidates\"><thead><tr><th>#</th><th class=\"text\">Name</th>"
+    "<th>1k</th><th>2k</th><th>3k</th><th>4k</th><th>5k</th><th>Err</th>"
+    "<th class=\"text\">Profile</th><th>Raw</th><th>Adjusted</th>"
+    "<th class=\"text\">95% range</th><th>h\u2212f</th><th>cfg</th><th>I<sub>SDT</sub></th>"
+    "<th>\u0394m</th><th>% corr.</th><th>A\u2032</th><th>d\u2032</th>"
+    "<th class=\"text\">Flags</th><th>Line</th></tr></thead><tbody>";
+constexpr int candidateColumns = 21;
+
+// The heading row of a class and list within the table.
+std::string groupRow(const Record& r) {
+    return "<tr class=\"group\"><th colspan=\"" + std::to_string(candidateColumns) +
+           "\" class=\"text\">" + escapeHtml(r.file) + " \u00B7 " +
+           escapeHtml(listTitle(r.result.listName)) + "</th></tr>";
+}
+
+// A score recomputed from the counts; a mark where the stored one differs.
+std::string scoreCell(long long recomputed, long long stored) {
+    if (recomputed == stored) {
+        return "<td>" + std::to_string(recomputed) + "</td>";
+    }
+    return "<td><span class=\"differs\" title=\"stored: " + std::to_string(stored) + "\">" +
+           std::to_string(recomputed) + "*</span></td>";
+}
+
+// The vocabulary interval and the indices, from "95% range" to d'.
+std::string indexCells(const Record& r) {
+    const auto& ix = r.indices;
+    const ExtraIndices& extra = r.extra;
+    std::string html = "<td class=\"text nowrap\">" +
+                       (extra.interval ? formatFixed(extra.interval->words.low, 0) + "\u2013" +
+                                             formatFixed(extra.interval->words.high, 0)
+                                       : std::string()) +
+                       "</td>";
+    if (ix) {
+        html += "<td>" + formatFixed(ix->hMinusF, 2) + "</td>" + indexCell(ix->cfg) +
+                indexCell(extra.isdt) + indexCell(extra.deltaM);
+    } else {
+        html += "<td></td><td></td><td></td><td></td>";
+    }
+    html += "<td>" + (extra.percentCorrect ? formatFixed(*extra.percentCorrect * 100.0, 0) : "") +
+            "</td>";
+    if (!ix) {
+        return html + "<td></td><td></td>";
+    }
+    const bool edge = r.flags.allYes || r.flags.allNo;
+    return html + "<td>" + formatFixed(ix->aPrime, 2) + "</td><td>" +
+           (edge ? "<span class=\"differs\" title=\"d\u2032 of every answer alike: "
+                   "an artefact of the correction, not a measure\">" +
+                       formatFixed(ix->dPrime, 2) + "\u2020</span>"
+                 : formatFixed(ix->dPrime, 2)) +
+           "</td>";
+}
+
+// The badges of a result's flags, and one when it is left out of the summaries.
+std::string flagBadges(const Record& r, bool counted, int maxFalseAlarms) {
+    const Flags& marks = r.flags;
+    std::string flags;
+    if (marks.allYes) {
+        flags += badge("invalid", "all yes", "every answer was yes");
+    }
+    if (marks.allNo) {
+        flags += badge("invalid", "all no", "every answer was no");
+    }
+    if (marks.manyFalseAlarms) {
+        flags += badge("invalid", "false alarms \u2265 " + std::to_string(maxFalseAlarms),
+                       "yes to " + std::to_string(r.result.counts[0]) + " of the " +
+                           std::to_string(controlItems) + " control items");
+    }
+    if (marks.countOutOfRange) {
+        flags += badge("invalid", "count above " + std::to_string(itemsPerBand),
+                       "a band holds more than " + std::to_string(itemsPerBand) +
+                           " yes answers; no indices");
+    }
+    if (marks.scoresDiffer) {
+        flags += badge("warning", "stored scores differ",
+                       "stored " + std::to_string(r.result.storedRaw) + " and " +
+                           std::to_string(r.result.storedAdjusted));
+    }
+    if (marks.joined) {
+        flags += badge("warning", "joined line", "read from a line that held more than one result");
+    }
+    if (!counted) {
+        flags += badge("invalid", "left out", "not in the summaries");
+    }
+    return flags;
+}
+
+// One candidate: number, name, counts, profile, scores, indices, flags and line.
+std::string candidateRow(const Record& r, bool counted, int number, int maxFalseAlarms) {
+    std::string html = r.standing == Standing::Invalid   ? "<tr class=\"invalid\">"
+                       : r.standing == Standing::Warning ? "<tr class=\"warning\">"
+                                                         : "<tr>";
+    html += "<td>" + std::to_string(number) + "</td><td class=\"text name\">" +
+            escapeHtml(r.result.name) + "</td>";
+    for (const int level : {1, 2, 3, 4, 5, 0}) {
+        html += "<td>" + std::to_string(r.result.counts[level]) + "</td>";
+    }
+    html += "<td class=\"text\">" + bandProfileSvg(r.result.counts) + "</td>";
+    html += scoreCell(r.recomputed.raw, r.result.storedRaw);
+    html += scoreCell(r.recomputed.adjusted, r.result.storedAdjusted);
+    html += indexCells(r);
+    return html + "<td class=\"text\">" + flagBadges(r, counted, maxFalseAlarms) + "</td><td>" +
+           std::to_string(r.line) + "</td></tr>";
+}
+
+} // namespace
+
+std::string ClassPage::candidateTable(const ClassReport& report, const PageInfo& info) const {
+    std::string html(candidateHead);
+    const Record* group = nullptr;
     int number = 0;
-    for (const Row* r : ordered) {
-        if (first || r->classLabel != currentClass || r->list != currentList) {
-            html += "<tr class=\"group\"><th colspan=\"" + std::to_string(columns + 1) +
-                    "\" class=\"text\">" + escapeHtml(r->classLabel) + " \u00B7 " +
-                    escapeHtml(listTitle(r->list)) + "</th></tr>";
-            currentClass = r->classLabel;
-            currentList = r->list;
-            first = false;
+    for (const Row* row : rowsInGroups(report)) {
+        const Record& r = row->record;
+        if (group == nullptr || r.file != group->file ||
+            r.result.listName != group->result.listName) {
+            html += groupRow(r);
+            group = &r;
         }
-        ++number;
-        const Standing s = standing(r->marks);
-        html += s == Standing::Invalid   ? "<tr class=\"invalid\">"
-                : s == Standing::Warning ? "<tr class=\"warning\">"
-                                         : "<tr>";
-        html += "<td>" + std::to_string(number) + "</td><td class=\"text name\">" +
-                escapeHtml(r->name) + "</td>";
-        for (const int level : {1, 2, 3, 4, 5, 0}) {
-            html += "<td>" + std::to_string(r->counts[level]) + "</td>";
-        }
-        html += "<td class=\"text\">" + bandProfileSvg(r->counts) + "</td>";
-        // The scores recomputed from the counts; a mark where the stored ones differ.
-        const Scores scores = scoresOf(r->counts);
-        const auto score = [](long long recomputed, long long stored) {
-            if (recomputed == stored) {
-                return "<td>" + std::to_string(recomputed) + "</td>";
-            }
-            return "<td><span class=\"differs\" title=\"stored: " + std::to_string(stored) + "\">" +
-                   std::to_string(recomputed) + "*</span></td>";
-        };
-        html += score(scores.raw, r->storedRaw);
-        html += score(scores.adjusted, r->storedAdjusted);
-        const auto ix = computeIndices(r->counts);
-        const ExtraIndices extra = computeExtraIndices(r->counts);
-        html += "<td class=\"text nowrap\">" +
-                (extra.interval ? formatFixed(extra.interval->words.low, 0) + "\u2013" +
-                                      formatFixed(extra.interval->words.high, 0)
-                                : std::string()) +
-                "</td>";
-        if (ix) {
-            html += "<td>" + formatFixed(ix->hMinusF, 2) + "</td>" + indexCell(ix->cfg) +
-                    indexCell(extra.isdt) + indexCell(extra.deltaM);
-        } else {
-            html += "<td></td><td></td><td></td><td></td>";
-        }
-        html += "<td>" +
-                (extra.percentCorrect ? formatFixed(*extra.percentCorrect * 100.0, 0) : "") +
-                "</td>";
-        if (ix) {
-            const bool edge = r->marks.allYes || r->marks.allNo;
-            html += "<td>" + formatFixed(ix->aPrime, 2) + "</td><td>" +
-                    (edge ? "<span class=\"differs\" title=\"d\u2032 of every answer alike: "
-                            "an artefact of the correction, not a measure\">" +
-                                formatFixed(ix->dPrime, 2) + "\u2020</span>"
-                          : formatFixed(ix->dPrime, 2)) +
-                    "</td>";
-        } else {
-            html += "<td></td><td></td>";
-        }
-        std::string flags;
-        if (r->marks.allYes) {
-            flags += badge("invalid", "all yes", "every answer was yes");
-        }
-        if (r->marks.allNo) {
-            flags += badge("invalid", "all no", "every answer was no");
-        }
-        if (r->marks.manyFalseAlarms) {
-            flags += badge("invalid", "false alarms \u2265 " + std::to_string(info.maxFalseAlarms),
-                           "yes to " + std::to_string(r->counts[0]) + " of the 20 control items");
-        }
-        if (r->marks.countOutOfRange) {
-            flags += badge("invalid", "count above 20",
-                           "a band holds more than 20 yes answers; no indices");
-        }
-        if (r->marks.scoresDiffer) {
-            flags += badge("warning", "stored scores differ",
-                           "stored " + std::to_string(r->storedRaw) + " and " +
-                               std::to_string(r->storedAdjusted));
-        }
-        if (r->marks.joined) {
-            flags +=
-                badge("warning", "joined line", "read from a line that held more than one result");
-        }
-        if (!r->counted) {
-            flags += badge("invalid", "left out", "not in the summaries");
-        }
-        html +=
-            "<td class=\"text\">" + flags + "</td><td>" + std::to_string(r->line) + "</td></tr>";
+        html += candidateRow(r, row->counted, ++number, info.maxFalseAlarms);
     }
     html += "</tbody></table>";
     if (seen_ > rows_.size()) {
@@ -209,15 +227,9 @@ std::string ClassPage::candidateTable(const ClassReport& report, const PageInfo&
     return html;
 }
 
-std::string ClassPage::render(const ClassReport& report, const PageInfo& info) const {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                       "<title>" +
-                       escapeHtml(info.title) + "</title>\n<style>" + info.baseStyle +
-                       std::string(classStyle()) + "</style>\n</head>\n<body>\n";
-
+std::string ClassPage::header(const ClassReport& report, const PageInfo& info) const {
     const GroupStats& all = report.all();
-    html += "<header><h1>" + escapeHtml(info.title) + "</h1><p class=\"meta\">";
+    std::string html = "<header><h1>" + escapeHtml(info.title) + "</h1><p class=\"meta\">";
     if (!info.written.empty()) {
         html += "Report written " + escapeHtml(info.written) + ". ";
     }
@@ -229,7 +241,8 @@ std::string ClassPage::render(const ClassReport& report, const PageInfo& info) c
         html += countOf(static_cast<long long>(report.invalidLeftOut()), "invalid result",
                         "invalid results") +
                 " (every answer yes, every answer no, " + std::to_string(info.maxFalseAlarms) +
-                " or more false alarms, a count above 20) left out of the summaries. ";
+                " or more false alarms, a count above " + std::to_string(itemsPerBand) +
+                ") left out of the summaries. ";
     }
     if (report.joinedLeftOut() > 0) {
         html += countOf(static_cast<long long>(report.joinedLeftOut()), "result", "results") +
@@ -258,18 +271,23 @@ std::string ClassPage::render(const ClassReport& report, const PageInfo& info) c
         }
         html += "</ul>";
     }
-    html += "</header>\n";
+    return html + "</header>\n";
+}
 
-    if (!report.languages().empty()) {
-        std::vector<LanguageRow> rows;
-        for (const auto& lang : report.languages()) {
-            rows.push_back({lang.language, lang.lists, &lang.stats});
-        }
-        html += "<section class=\"languages\"><h2>Languages <span class=\"n\">both versions of a "
-                "list pooled, all classes</span></h2>" +
-                languageTableHtml(rows) + "</section>\n";
+namespace {
+
+std::string languagesSection(const ClassReport& report) {
+    if (report.languages().empty()) {
+        return {};
     }
+    return "<section class=\"languages\"><h2>Languages <span class=\"n\">both versions of a "
+           "list pooled, all classes</span></h2>" +
+           languageTableHtml(report.languages()) + "</section>\n";
+}
 
+// Per class, a section per list: its summary, its two charts and its reliability.
+std::string classSections(const ClassReport& report) {
+    std::string html;
     for (const auto& c : report.classes()) {
         html += "<section class=\"class\"><h2 class=\"class\">" + escapeHtml(c.label) +
                 " <span class=\"n\">" + countsLine(c.stats, report.invalidIncluded()) +
@@ -288,7 +306,20 @@ std::string ClassPage::render(const ClassReport& report, const PageInfo& info) c
         }
         html += "</section>\n";
     }
+    return html;
+}
 
+} // namespace
+
+std::string ClassPage::render(const ClassReport& report, const PageInfo& info) const {
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>" +
+                       escapeHtml(info.title) + "</title>\n<style>" + info.baseStyle +
+                       std::string(classStyle()) + "</style>\n</head>\n<body>\n";
+    html += header(report, info);
+    html += languagesSection(report);
+    html += classSections(report);
     html += linesSections(report, info);
     html += "<section><h2>All candidates</h2>" + candidateTable(report, info) + "</section>\n";
     html += info.extraSections;

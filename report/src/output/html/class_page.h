@@ -43,8 +43,9 @@ public:
 
     explicit ClassPage(std::size_t maxRows = defaultMaxRows) : maxRows_(maxRows) {}
 
-    // A candidate for the table; kept while fewer than maxRows are.
-    void add(const ClassResult& result, bool counted);
+    // A candidate for the table; kept while fewer than maxRows are. `counted` says whether it
+    // is in the summaries.
+    void add(const Record& record, bool counted);
     void skipped(SkippedLine line);
     // A line that held several results, for a person to check.
     void check(SkippedLine line);
@@ -53,19 +54,15 @@ public:
 
 private:
     struct Row {
-        std::string classLabel;
-        std::string name;
-        std::string list;
-        int line = 0;
-        BandCounts counts{};
-        long long storedRaw = 0;
-        long long storedAdjusted = 0;
-        Flags marks;
+        Record record; // its name, list name and language cut to maxNameLength characters
         bool counted = true;
-        std::size_t order = 0;
     };
 
+    // The heading: the title, what was read, what was left out, the files.
+    [[nodiscard]] std::string header(const ClassReport& report, const PageInfo& info) const;
     [[nodiscard]] std::string candidateTable(const ClassReport& report, const PageInfo& info) const;
+    // The rows kept, grouped by class, then by list, each in the order it first appeared.
+    [[nodiscard]] std::vector<const Row*> rowsInGroups(const ClassReport& report) const;
     // The lines that could not be read, and the lines to check.
     [[nodiscard]] std::string linesSections(const ClassReport& report, const PageInfo& info) const;
 

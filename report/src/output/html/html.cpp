@@ -105,13 +105,11 @@ std::string legend() {
 } // namespace
 
 HtmlReport::HtmlReport(HtmlOptions options)
-    : options_(std::move(options)), report_(options_.includeInvalid, options_.summarizeJoined),
-      page_(static_cast<std::size_t>(std::max(options_.maxRows, 0))) {}
+    : options_(std::move(options)), page_(static_cast<std::size_t>(std::max(options_.maxRows, 0))) {
+}
 
-void HtmlReport::add(const Record& record) {
-    const ClassResult r = classResultOf(record);
-    report_.add(r);
-    page_.add(r, report_.counts(r.marks));
+void HtmlReport::add(const Record& record, bool counted) {
+    page_.add(record, counted);
 }
 
 void HtmlReport::note(const Diagnostic& diagnostic) {
@@ -123,19 +121,21 @@ void HtmlReport::note(const Diagnostic& diagnostic) {
     }
 }
 
-std::string HtmlReport::page() const {
+std::string HtmlReport::page(const ClassReport& summaries) const {
     PageInfo info = options_.page;
     info.baseStyle = std::string(style);
     info.legendHtml = legend();
-    return page_.render(report_, info);
+    return page_.render(summaries, info);
 }
 
-std::string toHtml(std::span<const Record> records, const HtmlOptions& options) {
+std::string toHtml(std::span<const Record> records, const HtmlOptions& options,
+                   ClassReport summaries) {
     HtmlReport report(options);
     for (const Record& r : records) {
-        report.add(r);
+        summaries.add(r);
+        report.add(r, summaries.counts(r));
     }
-    return report.page();
+    return report.page(summaries);
 }
 
 } // namespace quorvel::report

@@ -21,37 +21,35 @@ struct HtmlOptions {
     // formulas are the report's own.
     PageInfo page;
     int maxRows = defaultMaxRows; // rows of the candidate table; the rest are left out
-    bool summarizeJoined = false; // count results from joined lines in the summaries
-    bool includeInvalid = false;  // count invalid results in the summaries
 };
 
-// The HTML page of the class view, built up one result at a time: summaries per class, list
-// and language are gathered as the results go by, and only the first rows of the candidate
-// table and the first lines to check are kept, so memory and the page's size stay bounded
-// whatever the input. Each record's file is its class.
+// The HTML page of the class view. The summaries per class, list and language are the run's
+// one ClassReport, gathered by the caller as the results go by; the page itself keeps only the
+// first rows of the candidate table and the first lines to check, so memory and the page's size
+// stay bounded whatever the input. Each record's file is its class.
 class HtmlReport {
 public:
     explicit HtmlReport(HtmlOptions options);
 
-    void add(const Record& record);
+    // One result; `counted` says whether the summaries count it.
+    void add(const Record& record, bool counted);
     // A skipped line is listed; a line that held several results is listed for a person to
     // check.
     void note(const Diagnostic& diagnostic);
     // The analysis of item records, placed before the guide to the scores.
     void setItemSections(std::string html) { options_.page.extraSections = std::move(html); }
 
-    [[nodiscard]] const ClassReport& report() const { return report_; }
-
     // One self-contained page: inline CSS and SVG, no scripts, nothing fetched.
-    [[nodiscard]] std::string page() const;
+    [[nodiscard]] std::string page(const ClassReport& summaries) const;
 
 private:
     HtmlOptions options_;
-    ClassReport report_;
     ClassPage page_;
 };
 
-// The page of results held in memory.
-[[nodiscard]] std::string toHtml(std::span<const Record> records, const HtmlOptions& options);
+// The page of results held in memory, with their summaries gathered as `summaries` asks (which
+// results count).
+[[nodiscard]] std::string toHtml(std::span<const Record> records, const HtmlOptions& options,
+                                 ClassReport summaries = ClassReport(false));
 
 } // namespace quorvel::report

@@ -72,6 +72,20 @@ std::string standingText(Standing s) {
     return "valid";
 }
 
+// What the columns of flags leave out: the flags that make no column of their own.
+std::string notesOf(const Flags& marks) {
+    std::string notes;
+    const auto note = [&notes](bool on, std::string_view text) {
+        if (on) {
+            notes += (notes.empty() ? "" : "; ") + std::string(text);
+        }
+    };
+    note(marks.countOutOfRange, "count above 20");
+    note(marks.scoresDiffer, "stored scores differ");
+    note(marks.joined, "joined line");
+    return notes;
+}
+
 } // namespace
 
 std::string classSheetTitle(std::string_view classLabel) {
@@ -89,48 +103,50 @@ WorkbookReport::WorkbookReport(const std::string& path) : book_(path) {
     }
 }
 
-void WorkbookReport::add(const ClassResult& r, bool counted) {
-    auto sheet = std::find_if(sheets_.begin(), sheets_.end(),
-                              [&](const Sheet& s) { return s.classLabel == r.classLabel; });
-    if (sheet == sheets_.end()) {
-        Sheet added;
-        added.classLabel = std::string(r.classLabel);
-        added.index = book_.addSheet(classSheetTitle(r.classLabel));
-        book_.text(added.index, 0, 0, "Class");
-        book_.heading(added.index, 0, 1, r.classLabel);
-        for (std::size_t c = 0; c < resultColumns.size(); ++c) {
-            book_.heading(added.index, 1, int(c), resultColumns[c]);
-        }
-        book_.columnWidth(added.index, 1, 1, 24);
-        book_.columnWidth(added.index, 2, 3, 14);
-        book_.freezeTopRows(added.index, 2);
-        added.nextRow = 2;
-        sheets_.push_back(std::move(added));
-        sheet = sheets_.end() - 1;
+WorkbookReport::Sheet& WorkbookReport::sheetOf(const std::string& classLabel) {
+    const auto found = std::find_if(sheets_.begin(), sheets_.end(),
+                                    [&](const Sheet& s) { return s.classLabel == classLabel; });
+    if (found != sheets_.end()) {
+        return *found;
     }
-    const int s = sheet->index;
-    const int row = sheet->nextRow++;
+    Sheet added;
+    added.classLabel = classLabel;
+    added.index = book_.addSheet(classSheetTitle(classLabel));
+    book_.text(added.index, 0, 0, "Class");
+    book_.heading(added.index, 0, 1, classLabel);
+    for (std::size_t c = 0; c < resultColumns.size(); ++c) {
+        book_.heading(added.index, 1, int(c), resultColumns[c]);
+    }
+    book_.columnWidth(added.index, 1, 1, 24);
+    book_.columnWidth(added.index, 2, 3, 14);
+    book_.freezeTopRows(added.index, 2);
+    added.nextRow = 2;
+    sheets_.push_back(std::move(added));
+    return sheets_.back();
+}
+
+void WorkbookReport::add(const Record& r, bool counted) {
+    Sheet& sheet = sheetOf(r.file);
+    const int s = sheet.index;
+    const int row = sheet.nextRow++;
     int col = 0;
-    book_.number(s, row, col++, r.line);
-    book_.text(s, row, col++, r.name);
-    book_.text(s, row, col++, r.list);
-    book_.text(s, row, col++, languageOf(r.list));
+    book_.number(s, row, col++, double(r.line));
+    book_.text(s, row, col++, r.result.name);
+    book_.text(s, row, col++, r.result.listName);
+    book_.text(s, row, col++, r.language);
     for (const int level : {1, 2, 3, 4, 5, 0}) {
-        book_.number(s, row, col++, r.counts[level]);
+        book_.number(s, row, col++, r.result.counts[level]);
     }
-    const Scores scores = scoresOf(r.counts);
-    book_.number(s, row, col++, double(scores.raw));
-    book_.number(s, row, col++, double(r.storedRaw));
-    book_.number(s, row, col++, double(scores.adjusted));
-    book_.number(s, row, col++, double(r.storedAdjusted));
-    const auto ix = computeIndices(r.counts);
-    const ExtraIndices extra = computeExtraIndices(r.counts);
-    if (extra.interval) {
-        book_.number(s, row, col, std::round(extra.interval->words.low));
-        book_.number(s, row, col + 1, std::round(extra.interval->words.high));
+    book_.number(s, row, col++, double(r.recomputed.raw));
+    book_.number(s, row, col++, double(r.result.storedRaw));
+    book_.number(s, row, col++, double(r.recomputed.adjusted));
+    book_.number(s, row, col++, double(r.result.storedAdjusted));
+    if (const auto& interval = r.extra.interval) {
+        book_.number(s, row, col, std::round(interval->words.low));
+        book_.number(s, row, col + 1, std::round(interval->words.high));
     }
     col += 2;
-    if (ix) {
+    if (const auto& ix = r.indices) {
         book_.number(s, row, col, ix->h);
         book_.number(s, row, col + 1, ix->f);
         book_.number(s, row, col + 2, ix->hMinusF);
@@ -139,25 +155,58 @@ void WorkbookReport::add(const ClassResult& r, bool counted) {
         book_.number(s, row, col + 5, ix->dPrime);
     }
     col += 6;
-    book_.optionalNumber(s, row, col++, extra.isdt);
-    book_.optionalNumber(s, row, col++, extra.deltaM);
-    book_.optionalNumber(s, row, col++, extra.percentCorrect);
-    const Standing standingOfResult = standing(r.marks);
-    book_.text(s, row, col++, standingText(standingOfResult));
+    book_.optionalNumber(s, row, col++, r.extra.isdt);
+    book_.optionalNumber(s, row, col++, r.extra.deltaM);
+    book_.optionalNumber(s, row, col++, r.extra.percentCorrect);
+    book_.text(s, row, col++, standingText(r.standing));
     book_.number(s, row, col++, counted ? 1 : 0);
-    book_.number(s, row, col++, r.marks.allYes ? 1 : 0);
-    book_.number(s, row, col++, r.marks.allNo ? 1 : 0);
-    book_.number(s, row, col++, r.marks.manyFalseAlarms ? 1 : 0);
-    std::string notes;
-    const auto note = [&notes](bool on, std::string_view text) {
-        if (on) {
-            notes += (notes.empty() ? "" : "; ") + std::string(text);
+    book_.number(s, row, col++, r.flags.allYes ? 1 : 0);
+    book_.number(s, row, col++, r.flags.allNo ? 1 : 0);
+    book_.number(s, row, col++, r.flags.manyFalseAlarms ? 1 : 0);
+    book_.text(s, row, col++, notesOf(r.flags));
+}
+
+int WorkbookReport::writeSummaryRow(int row, std::string_view kind, std::string_view cls,
+                                    std::string_view group, const GroupStats& g) {
+    // Mean, SD, min and max in four cells from `col`; empty where they are not defined.
+    const auto summaryCells = [this, row](int col, const Summary& values) {
+        if (values.count > 0) {
+            book_.number(summary_, row, col, values.mean);
+            if (values.count > 1) {
+                book_.number(summary_, row, col + 1, values.sd);
+            }
+            book_.number(summary_, row, col + 2, values.min);
+            book_.number(summary_, row, col + 3, values.max);
         }
     };
-    note(r.marks.countOutOfRange, "count above 20");
-    note(r.marks.scoresDiffer, "stored scores differ");
-    note(r.marks.joined, "joined line");
-    book_.text(s, row, col++, notes);
+    int col = 0;
+    book_.text(summary_, row, col++, kind);
+    book_.text(summary_, row, col++, cls);
+    book_.text(summary_, row, col++, group);
+    book_.number(summary_, row, col++, g.results);
+    book_.number(summary_, row, col++, g.counted());
+    book_.number(summary_, row, col++, g.excluded);
+    summaryCells(col, g.adjusted.summary());
+    col += 4;
+    for (const RunningSummary* values :
+         {&g.hMinusF, &g.cfg, &g.isdt, &g.deltaM, &g.percentCorrect, &g.dPrime}) {
+        book_.optionalNumber(summary_, row, col++, meanOf(*values));
+    }
+    if (kind == "List" && g.reliability.enough()) { // never over pooled lists
+        book_.optionalNumber(summary_, row, col, g.reliability.alpha());
+        book_.optionalNumber(summary_, row, col + 1, g.reliability.semWords());
+    }
+    col += 2;
+    summaryCells(col, g.raw.summary());
+    col += 4;
+    book_.optionalNumber(summary_, row, col++, meanOf(g.aPrime));
+    for (const std::size_t level : {1u, 2u, 3u, 4u, 5u, 0u}) {
+        if (g.profiled > 0) {
+            book_.number(summary_, row, col, g.shareSums[level] / g.profiled);
+        }
+        ++col;
+    }
+    return row + 1;
 }
 
 void WorkbookReport::writeSummaries(const ClassReport& report) {
@@ -171,60 +220,16 @@ void WorkbookReport::writeSummaries(const ClassReport& report) {
         book_.heading(summary_, row, int(c), summaryColumns[c]);
     }
     ++row;
-    // Mean, SD, min and max in four cells from `col`; empty where they are not defined.
-    const auto summaryCells = [this](int r, int col, const Summary& values) {
-        if (values.count > 0) {
-            book_.number(summary_, r, col, values.mean);
-            if (values.count > 1) {
-                book_.number(summary_, r, col + 1, values.sd);
-            }
-            book_.number(summary_, r, col + 2, values.min);
-            book_.number(summary_, r, col + 3, values.max);
-        }
-    };
-    const auto put = [&](std::string_view kind, std::string_view cls, std::string_view group,
-                         const GroupStats& g) {
-        int col = 0;
-        book_.text(summary_, row, col++, kind);
-        book_.text(summary_, row, col++, cls);
-        book_.text(summary_, row, col++, group);
-        book_.number(summary_, row, col++, g.results);
-        book_.number(summary_, row, col++, g.counted());
-        book_.number(summary_, row, col++, g.excluded);
-        summaryCells(row, col, g.adjusted.summary());
-        col += 4;
-        book_.optionalNumber(summary_, row, col++, meanOf(g.hMinusF));
-        book_.optionalNumber(summary_, row, col++, meanOf(g.cfg));
-        book_.optionalNumber(summary_, row, col++, meanOf(g.isdt));
-        book_.optionalNumber(summary_, row, col++, meanOf(g.deltaM));
-        book_.optionalNumber(summary_, row, col++, meanOf(g.percentCorrect));
-        book_.optionalNumber(summary_, row, col++, meanOf(g.dPrime));
-        if (kind == "List" && g.reliability.enough()) { // never over pooled lists
-            book_.optionalNumber(summary_, row, col, g.reliability.alpha());
-            book_.optionalNumber(summary_, row, col + 1, g.reliability.semWords());
-        }
-        col += 2;
-        summaryCells(row, col, g.raw.summary());
-        col += 4;
-        book_.optionalNumber(summary_, row, col++, meanOf(g.aPrime));
-        for (const std::size_t level : {1u, 2u, 3u, 4u, 5u, 0u}) {
-            if (g.profiled > 0) {
-                book_.number(summary_, row, col, g.shareSums[level] / g.profiled);
-            }
-            ++col;
-        }
-        ++row;
-    };
     for (const auto& c : report.classes()) {
         for (const auto& list : c.lists) {
-            put("List", c.label, list.list, list.stats);
+            row = writeSummaryRow(row, "List", c.label, list.list, list.stats);
         }
-        put("Class", c.label, "", c.stats);
+        row = writeSummaryRow(row, "Class", c.label, "", c.stats);
     }
     for (const auto& lang : report.languages()) {
-        put("Language", "", lang.language, lang.stats);
+        row = writeSummaryRow(row, "Language", "", lang.language, lang.stats);
     }
-    put("All", "", "", report.all());
+    writeSummaryRow(row, "All", "", "", report.all());
 }
 
 void WorkbookReport::skipped(SkippedLine line) {

@@ -44,8 +44,9 @@ public:
 
     explicit WorkbookReport(const std::string& path);
 
-    // One result, in its class's sheet. `counted` says whether it is in the summaries.
-    void add(const ClassResult& result, bool counted);
+    // One result, in its class's sheet (its file is its class). `counted` says whether it is
+    // in the summaries.
+    void add(const Record& record, bool counted);
 
     // A line that was not a result, for the sheet "Skipped lines".
     void skipped(SkippedLine line);
@@ -68,7 +69,12 @@ private:
     std::vector<SkippedLine> skipped_;
     std::size_t skippedSeen_ = 0;
 
+    // The sheet of a class, added when its first result comes.
+    [[nodiscard]] Sheet& sheetOf(const std::string& classLabel);
     void writeSummaries(const ClassReport& report);
+    // One row of the summary sheet, from its first cell on; the next row.
+    int writeSummaryRow(int row, std::string_view kind, std::string_view cls,
+                        std::string_view group, const GroupStats& stats);
     void writeFiles(const WorkbookInfo& info);
     void writeSkipped(const WorkbookInfo& info);
 };

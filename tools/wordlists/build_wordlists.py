@@ -112,6 +112,10 @@ class Shared:
                 self.inputs.debian("analyser", lexicon.analyser_path(a))
             for d in catalogue.HUNSPELL[code] + cfg["neighbours"]["hunspell"]:
                 self.inputs.debian("hunspell", lexicon.hunspell_path(d))
+        # every word list is read and recorded, so that a build of some
+        # languages records what the files of all of them were built from
+        for cfg in settings.LANGS.values():
+            self.wordlist_union(cfg["wordlists"] + cfg["neighbours"]["wordlists"])
         self.english = self.wordlist_union(settings.LANGS["en"]["wordlists"])
         self.english_model = features.LetterModel(sorted(self.english), settings.LANGS["en"]["letters"])
         # forms of every test language, to keep pseudowords from being words elsewhere

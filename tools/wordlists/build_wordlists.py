@@ -179,7 +179,10 @@ def build_language(code, args, shared):
     real = {w for n in names for lv in per_file[n] for w in per_file[n][lv]}
     levels = {w: lv for n in names for lv in per_file[n] for w in per_file[n][lv]}
     templates = [w for _, w in lang.shapes if w not in real and len(w) >= settings.MIN_PSEUDO_LENGTH]
-    log(code, f"making pseudowords from {len(templates)} headwords")
+    extra = pseudowords.short_templates(lang, real | set(templates))
+    log(code, f"making pseudowords from {len(templates)} headwords "
+              f"and {len(extra)} short dictionary forms of the word lists")
+    templates += extra
     rule = pseudowords.Rules(lang, shared.all_forms)
     rule.real_endings = pseudowords.real_item_endings(real)
     pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker)

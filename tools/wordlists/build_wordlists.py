@@ -112,6 +112,10 @@ class Shared:
                 self.inputs.debian("analyser", lexicon.analyser_path(a))
             for d in catalogue.HUNSPELL[code] + cfg["neighbours"]["hunspell"]:
                 self.inputs.debian("hunspell", lexicon.hunspell_path(d))
+        # every word list is read and recorded, so that a build of some
+        # languages records what the files of all of them were built from
+        for cfg in settings.LANGS.values():
+            self.wordlist_union(cfg["wordlists"] + cfg["neighbours"]["wordlists"])
         self.english = self.wordlist_union(settings.LANGS["en"]["wordlists"])
         self.english_model = features.LetterModel(sorted(self.english), settings.LANGS["en"]["letters"])
         # forms of every test language, to keep pseudowords from being words elsewhere
@@ -175,7 +179,10 @@ def build_language(code, args, shared):
     real = {w for n in names for lv in per_file[n] for w in per_file[n][lv]}
     levels = {w: lv for n in names for lv in per_file[n] for w in per_file[n][lv]}
     templates = [w for _, w in lang.shapes if w not in real and len(w) >= settings.MIN_PSEUDO_LENGTH]
-    log(code, f"making pseudowords from {len(templates)} headwords")
+    extra = pseudowords.short_templates(lang, real | set(templates))
+    log(code, f"making pseudowords from {len(templates)} headwords "
+              f"and {len(extra)} short dictionary forms of the word lists")
+    templates += extra
     rule = pseudowords.Rules(lang, shared.all_forms)
     rule.real_endings = pseudowords.real_item_endings(real)
     pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker)

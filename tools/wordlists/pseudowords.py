@@ -278,11 +278,35 @@ def like_template(c, template):
 MAKERS = {"clusters": Maker, "syllables": syllables.SyllableMaker}
 
 
+def short_templates(lang, taken, analyse=None):
+    """Content lemmas of the subtitles, and dictionary forms of the
+    language's word lists that the analyser reads as their own content lemma,
+    of at most SHORT_WORDLIST_TEMPLATE letters, that are in neither taken nor
+    the block lists:
+    templates besides the headwords. Short strings are mostly words or near
+    misses of words, so few short candidates survive the rules, and the
+    headwords alone leave short control items far scarcer than short real
+    items. analyse: forms -> {form: [(lemma, tags)]}, by default the
+    language's analyser."""
+    import lemmas
+    cfg = lang.cfg
+    letters, vowels = set(cfg["letters"]), set(cfg["vowels"])
+    words = sorted(w for w in set().union(*lang.wordlists) | set(lang.lemmas)
+                   if settings.MIN_PSEUDO_LENGTH <= len(w) <= settings.SHORT_WORDLIST_TEMPLATE
+                   and set(w) <= letters and set(w) & vowels and w not in taken
+                   and w not in lang.block and w not in lang.offensive and w not in lang.stop
+                   and w not in lang.names)
+    readings = (analyse or (lambda forms: lexicon.analyse(forms, cfg["analyser"])))(words)
+    return [w for w in words if w in lang.lemmas
+            or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
+
+
 def candidates(lang, templates, rule, seed, maker="clusters"):
     """{candidate: template} of the survivors, each template with its own
     random stream, so a hand strike changes little. maker: "clusters" swaps
     consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
     (syllables.SyllableMaker)."""
+    import catalogue
     lemmas = {}
     for w in lang.lemmas:
         for n in (2, 3):
@@ -313,7 +337,7 @@ def candidates(lang, templates, rule, seed, maker="clusters"):
                 continue
             stale = 0
             made.add(c)
-            if c in found or len(c) < settings.MIN_PSEUDO_LENGTH:
+            if c in found or not settings.MIN_PSEUDO_LENGTH <= len(c) <= catalogue.MAX_WORD:
                 continue
             if c not in verdicts:
                 verdicts[c] = rule.quick(c)
@@ -426,6 +450,11 @@ def match(files_real, pool, surface, reference, seed):
 FULL_WEIGHTS = [0.0, 0.0, 2.0, 1.0, 1.0, 0.5, 1.0, 0.5,
                 4.0, 2.0, 4.0, 1.0, 2.0, 1.0, 2.0, 1.0]
 CHEAP_COLUMNS = [2, 3, 6, 8, 9, 12, 14, 15]
+# length, accents and the features of likeness.py: how an item looks against
+# lexicon A alone. A model on all columns weighs features that say much the
+# same thing (two letter models, two neighbourhoods) against each other, and
+# a set of control items can look real to it while this one still tells
+LEXICON_A_COLUMNS = [0, 1] + list(range(8, 16))
 
 
 def full_vector(surface_vector, likeness_vector):
@@ -658,6 +687,8 @@ class Judge:
         import numpy as np
         words, y, X, rows, used = fs.arrays()
         res = {"logistic": features.cv_auc(features.logistic_model, X, y, 1, self.repeats),
+               "a-logistic": features.cv_auc(features.logistic_model, X[:, LEXICON_A_COLUMNS], y, 1,
+                                             self.repeats),
                "ngram-nb": features.cv_auc(features.ngram_model, rows[:, used], y, 1, self.repeats)}
         res["letter-lm"] = features.auc(list(-X[:, 2]), list(y))
         res["a-letter-lm"] = features.auc(list(-X[:, 8]), list(y))
@@ -688,6 +719,9 @@ def fakeness(fs, cands, figs):
     C = np.array([fs.vectors[w] for w in cands], dtype=float)
     out = features.logistic_model().fit(X, y).decision_function(C)
     out = out / (out.std() or 1.0)
+    a = features.logistic_model().fit(X[:, LEXICON_A_COLUMNS], y).decision_function(
+        C[:, LEXICON_A_COLUMNS])
+    out = out + a / (a.std() or 1.0)
     nb = features.ngram_model().fit(rows[:, used], y)
     lp = nb.predict_log_proba(fs.grams[[fs.index[w] for w in cands]][:, used])
     z = lp[:, 1] - lp[:, 0]
@@ -739,6 +773,22 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixe
     return {n: sets[n].controls for n in names}
 
 
+def like_for_like(word, free, least):
+    """The candidates of free that may take word's place: of its length and
+    accentedness, or when fewer than least are, of its length, or else one
+    letter longer or shorter. The matching gave the control items the
+    lengths and accents of the real items; swaps that chose among every
+    length would undo that, and a nonlinear model sees a length that is
+    short of control items even where every mean agrees."""
+    for keep in (lambda c: len(c) == len(word) and accent_key(c) == accent_key(word),
+                 lambda c: len(c) == len(word),
+                 lambda c: abs(len(c) - len(word)) <= 1):
+        out = [c for c in free if keep(c)]
+        if len(out) >= least:
+            return out
+    return out
+
+
 def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
                   clashes, fixed=frozenset()):
     """The swap rounds of refine() under one judge; the control items of
@@ -770,7 +820,11 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
             worst = int(order[0])
             out_word = fs.controls[worst]
             blocked = clashes.blocked(taken - {out_word})
-            free = [c for c in cands if c not in taken and c not in blocked]
+            free = like_for_like(out_word, [c for c in cands if c not in taken and c not in blocked],
+                                 tries)
+            if not free:
+                stuck[n].add(out_word)
+                continue
             fk = fakeness(fs, free, figs[n])
             best = None
             for j in np.argsort(fk, kind="stable")[:tries]:

@@ -410,6 +410,54 @@ class SyllablesTest(unittest.TestCase):
             self.assertGreater(len(seen), 5, template)
 
 
+class CandidatesTest(unittest.TestCase):
+    class Lang:
+        code = "xx"
+        lemmas = {"sol", "ocaso"}
+        shapes = []
+        cfg = {"letters": "abcdefghijklmnopqrstuvwxyz", "vowels": "aeiou", "analyser": "-"}
+        wordlists = [{"pan", "mesa", "cantar", "casas", "xyz", "perro", "tonta", "mono"}]
+        block, offensive, stop, names = {"mono"}, set(), set(), {"tonta"}
+
+        def reject(self, why):
+            pass
+
+    class Rule:
+        grams = Everything()
+
+        def quick(self, c):
+            return None
+
+        def known(self, cands):
+            return {}
+
+    def test_no_control_item_is_longer_than_a_file_holds(self):
+        class Longer:
+            def __init__(self, *args):
+                pass
+
+            def variant(self, template, rng, attested):
+                return rng.choice([template + "a", "dorvenu"])
+        template = "b" * catalogue.MAX_WORD
+        saved = dict(pseudowords.MAKERS)
+        pseudowords.MAKERS["longer"] = Longer
+        try:
+            found = pseudowords.candidates(self.Lang(), [template], self.Rule(), "s", "longer")
+        finally:
+            pseudowords.MAKERS.clear()
+            pseudowords.MAKERS.update(saved)
+        self.assertEqual(found, {"dorvenu": template})
+
+    def test_short_dictionary_forms_of_the_word_lists_lend_their_shape(self):
+        readings = {"pan": [("pan", ["n"])], "mesa": [("mesa", ["n", "f"])],
+                    "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])]}
+        got = pseudowords.short_templates(self.Lang(), {"perro"},
+                                          lambda forms: {f: readings.get(f, []) for f in forms})
+        # not "cantar" (too long), "casas" (an inflected form), "xyz" (no vowel),
+        # "perro" (taken), "mono" (struck), "tonta" (a name)
+        self.assertEqual(got, ["mesa", "ocaso", "pan", "sol"])
+
+
 class DictionaryFormTest(unittest.TestCase):
     """Real items are the forms a dictionary lists: no participle of another
     lemma's verb, no Spanish or Portuguese feminine beside its masculine."""

@@ -458,6 +458,54 @@ class CandidatesTest(unittest.TestCase):
         self.assertEqual(got, ["mesa", "ocaso", "pan", "sol"])
 
 
+class NearMissRuleTest(unittest.TestCase):
+    """A control item keeps clear of the frequent forms of its language, and
+    of the words themselves, but may lie one edit from a rare form: nearly
+    every long string does, and a reader does not take it for a misspelling
+    of a word they hardly meet."""
+
+    class Lang:
+        code = "xx"
+        cfg = {"vowels": "aeiou", "inner_word_min": 5}
+        shapes = []
+        analyses = {}
+        ranks = {}
+        wordlists = [{"cantador", "palomera"}]
+        neighbour_wordlists = [set()]
+        block, offensive = set(), set()
+
+        def __init__(self):
+            # ten frequent forms, then rare ones (far under 3 per million)
+            self.counts = {f"{a}{b}{c}": 10 ** 7 for a, b, c in zip("bdfgk", "aeiou", "lmnrs")}
+            self.counts.update({f"{a}{b}": 10 ** 7 for a, b in zip("ptvxz", "aeiou")})
+            self.counts.update({"cantador": 10 ** 7, "palomera": 1})
+            self.known_forms = set(self.counts)
+            self.lemmas = {"sombrilla"}
+
+    def test_rare_neighbours_are_allowed_and_frequent_ones_are_not(self):
+        from unittest import mock
+        small = {"FREQUENT_FORMS": 11, "NEAR_ONE_EDIT_TOP": 11, "LOOK_ALIKE_TOP": 11,
+                 "NEAR_TWO_EDITS_TOP": 11}
+        with mock.patch.multiple(settings, **small):
+            rule = pseudowords.Rules(self.Lang(), set())
+        rule.grams = Everything()
+        cases = [
+            ("cantabor", "near miss of a frequent form"),  # one edit from "cantador"
+            ("cantdaor", "near miss of a frequent form"),  # a swap
+            ("cantador", "a word of the language, a neighbour or a test language"),
+            ("palomesa", None),    # one edit from "palomera", a rare form
+            ("sombrilma", None),   # one edit from a lemma no subtitle shows
+            ("somrbilla", None),   # a swap in it
+        ]
+        for c, why in cases:
+            with self.subTest(c):
+                got = rule.quick(c)
+                if why == "near miss of a frequent form":
+                    self.assertIn(got, (why, "one edit from a common form"))
+                else:
+                    self.assertEqual(got, why)
+
+
 class DictionaryFormTest(unittest.TestCase):
     """Real items are the forms a dictionary lists: no participle of another
     lemma's verb, no Spanish or Portuguese feminine beside its masculine."""

@@ -126,6 +126,7 @@ class Rules:
         self.inflected = inflected_endings(lang.analyses, lang.counts)
         self.real_endings = set()
         self.fragments = rules.Fragments(top[:settings.NEAR_ONE_EDIT_TOP])
+        self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
         self.near_miss = rules.NearMisses(rules.frequent_forms(lang.counts))
         self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
@@ -157,6 +158,8 @@ class Rules:
             return "looks conjugated or inflected"
         if self.fragments.of(c):
             return "piece of a common word"
+        if len(c) >= 7 and self.near_long.near(c):
+            return "one edit from a form or lemma"
         if len(c) >= settings.NEAR_TWO_EDITS_LENGTH and self.near_two.near(c):
             return "two edits from a very common form"
         if self.near_miss.of(c):

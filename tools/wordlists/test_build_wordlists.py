@@ -459,10 +459,10 @@ class CandidatesTest(unittest.TestCase):
 
 
 class NearMissRuleTest(unittest.TestCase):
-    """A control item keeps clear of the frequent forms of its language, and
-    of the words themselves, but may lie one edit from a rare form: nearly
-    every long string does, and a reader does not take it for a misspelling
-    of a word they hardly meet."""
+    """A control item keeps clear of the frequent forms of its language and of
+    the words themselves; from 7 letters also of every form and lemma one
+    edit away, since a word the dictionaries miss is often one edit from a
+    form they hold."""
 
     class Lang:
         code = "xx"
@@ -482,7 +482,7 @@ class NearMissRuleTest(unittest.TestCase):
             self.known_forms = set(self.counts)
             self.lemmas = {"sombrilla"}
 
-    def test_rare_neighbours_are_allowed_and_frequent_ones_are_not(self):
+    def test_frequent_and_rare_neighbours(self):
         from unittest import mock
         small = {"FREQUENT_FORMS": 11, "NEAR_ONE_EDIT_TOP": 11, "LOOK_ALIKE_TOP": 11,
                  "NEAR_TWO_EDITS_TOP": 11}
@@ -493,9 +493,10 @@ class NearMissRuleTest(unittest.TestCase):
             ("cantabor", "near miss of a frequent form"),  # one edit from "cantador"
             ("cantdaor", "near miss of a frequent form"),  # a swap
             ("cantador", "a word of the language, a neighbour or a test language"),
-            ("palomesa", None),    # one edit from "palomera", a rare form
-            ("sombrilma", None),   # one edit from a lemma no subtitle shows
-            ("somrbilla", None),   # a swap in it
+            ("palomesa", "one edit from a form or lemma"),   # "palomera", a rare form
+            ("sombrilma", "one edit from a form or lemma"),  # a lemma no subtitle shows
+            ("somrbilla", "one edit from a form or lemma"),  # a swap in it
+            ("tacorin", None),
         ]
         for c, why in cases:
             with self.subTest(c):

@@ -458,6 +458,55 @@ class CandidatesTest(unittest.TestCase):
         self.assertEqual(got, ["mesa", "ocaso", "pan", "sol"])
 
 
+class NearMissRuleTest(unittest.TestCase):
+    """A control item keeps clear of the frequent forms of its language and of
+    the words themselves; from 7 letters also of every form and lemma one
+    edit away, since a word the dictionaries miss is often one edit from a
+    form they hold."""
+
+    class Lang:
+        code = "xx"
+        cfg = {"vowels": "aeiou", "inner_word_min": 5}
+        shapes = []
+        analyses = {}
+        ranks = {}
+        wordlists = [{"cantador", "palomera"}]
+        neighbour_wordlists = [set()]
+        block, offensive = set(), set()
+
+        def __init__(self):
+            # ten frequent forms, then rare ones (far under 3 per million)
+            self.counts = {f"{a}{b}{c}": 10 ** 7 for a, b, c in zip("bdfgk", "aeiou", "lmnrs")}
+            self.counts.update({f"{a}{b}": 10 ** 7 for a, b in zip("ptvxz", "aeiou")})
+            self.counts.update({"cantador": 10 ** 7, "palomera": 1})
+            self.known_forms = set(self.counts)
+            self.lemmas = {"sombrilla"}
+
+    def test_frequent_and_rare_neighbours(self):
+        from unittest import mock
+        small = {"FREQUENT_FORMS": 11, "NEAR_ONE_EDIT_TOP": 11, "LOOK_ALIKE_TOP": 11,
+                 "NEAR_TWO_EDITS_TOP": 11}
+        with mock.patch.multiple(settings, **small):
+            rule = pseudowords.Rules(self.Lang(), set())
+        rule.grams = Everything()
+        cases = [
+            ("cantabor", "near miss of a frequent form"),  # one edit from "cantador"
+            ("cantdaor", "near miss of a frequent form"),  # a swap
+            ("cantador", "a word of the language, a neighbour or a test language"),
+            ("palomesa", "one edit from a form or lemma"),   # "palomera", a rare form
+            ("sombrilma", "one edit from a form or lemma"),  # a lemma no subtitle shows
+            ("somrbilla", "one edit from a form or lemma"),  # a swap in it
+            ("tacorin", None),
+        ]
+        for c, why in cases:
+            with self.subTest(c):
+                got = rule.quick(c)
+                if why == "near miss of a frequent form":
+                    self.assertIn(got, (why, "one edit from a common form"))
+                else:
+                    self.assertEqual(got, why)
+
+
 class DictionaryFormTest(unittest.TestCase):
     """Real items are the forms a dictionary lists: no participle of another
     lemma's verb, no Spanish or Portuguese feminine beside its masculine."""

@@ -27,6 +27,14 @@ std::vector<std::string> names(const DataFile& data) {
     return result;
 }
 
+// A sink that keeps what a streaming reader hands out, as readDataFile does.
+struct Collect : RecordSink {
+    DataFile& data;
+    explicit Collect(DataFile& d) : data(d) {}
+    void record(const Record& r) override { data.records.push_back(r); }
+    void diagnostic(const Diagnostic& d) override { data.diagnostics.push_back(d); }
+};
+
 } // namespace
 
 TEST(ReadDataFile, CountsLinesOverCrLfLfAndEmptyLines) {
@@ -97,12 +105,7 @@ TEST(DataFileReader, PiecesOfAnySize) {
     EXPECT_EQ(whole.records[1].result.name, "Ren\u00E9e");
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         DataFile data;
-        struct Collect : RecordSink {
-            DataFile& data;
-            explicit Collect(DataFile& d) : data(d) {}
-            void record(const Record& r) override { data.records.push_back(r); }
-            void diagnostic(const Diagnostic& d) override { data.diagnostics.push_back(d); }
-        } collect(data);
+        Collect collect(data);
         DataFileReader reader("dat.txt", collect);
         reader.feed(std::string_view(bytes).substr(0, cut));
         reader.feed(std::string_view(bytes).substr(cut));
@@ -186,12 +189,7 @@ TEST(DataFileReader, ListNamesByTheirLinesEncoding) {
         }
     }
     DataFile data;
-    struct Collect : RecordSink {
-        DataFile& data;
-        explicit Collect(DataFile& d) : data(d) {}
-        void record(const Record& r) override { data.records.push_back(r); }
-        void diagnostic(const Diagnostic& d) override { data.diagnostics.push_back(d); }
-    } collect(data);
+    Collect collect(data);
     DataFileReader reader("dat.txt", collect);
     reader.feed(bytes);
     reader.finish();

@@ -21,7 +21,7 @@ std::string inQuotes(std::string_view displayText) {
 }
 
 bool blank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 // The start of a line, for a message, cut where no UTF-8 character is cut in two.

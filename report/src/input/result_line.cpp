@@ -40,7 +40,7 @@ std::optional<int> toNumber(std::string_view digits) {
 // The number whose digits end just before text[end]: its value, and `end` moved to its first
 // digit. Up to nine digits, which always fit an int, are read directly; longer numbers by
 // toNumber. False when there are no digits there or the number is too large.
-bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
+[[gnu::noinline]] bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
     const char* const begin = text.data();
     const char* first = begin + end;
     int v = 0;
@@ -70,8 +70,9 @@ bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
     return true;
 }
 
-// The same, with the counts of one or two digits, nearly every number of a line, read first.
-bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
+// The same, with the counts of one or two digits, nearly every number of a line, read first
+// and inline.
+inline bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
     if (end >= 3 && isDigit(text[end - 1])) {
         if (!isDigit(text[end - 2])) {
             value = text[end - 1] - '0';

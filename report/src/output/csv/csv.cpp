@@ -131,6 +131,9 @@ public:
         return {flagTexts_[bits].data(), flagTextLength};
     }
 
+    static constexpr std::size_t flagColumns = 7;
+    static constexpr std::size_t flagTextLength = 2 * flagColumns + 2;
+
 private:
 #if defined(__SSE2__)
     // A bit for each of the sixteen bytes that is one of the four. Bytes past a short text are
@@ -143,9 +146,6 @@ private:
         return _mm_movemask_epi8(_mm_or_si128(a, b));
     }
 #endif
-
-    static constexpr std::size_t flagColumns = 7;
-    static constexpr std::size_t flagTextLength = 2 * flagColumns + 2;
 
     char delimiter_;
     std::array<bool, 256> table_{};
@@ -264,7 +264,18 @@ public:
     void typedText(std::string_view typedForm) { bytes(typedForm); }
 
     // The seven flags (bit k for the k-th column), each behind a delimiter, and the row's end.
-    void flagsAndEnd(unsigned bits) { bytes(specials_.flagsAndEnd(bits)); }
+    void flagsAndEnd(unsigned bits) {
+        const std::string_view text = specials_.flagsAndEnd(bits);
+        std::memcpy(at_, text.data(), Specials::flagTextLength);
+        at_ += Specials::flagTextLength;
+    }
+
+    // The first `length` bytes of a buffer of N, copied whole: a copy of fixed size needs no
+    // library call. Room: N bytes.
+    template <std::size_t N> void prefix(const std::array<char, N>& buffer, std::size_t length) {
+        std::memcpy(at_, buffer.data(), N);
+        at_ += length;
+    }
 
 private:
     void upTo4Digits(unsigned v) {
@@ -332,9 +343,6 @@ public:
         bool known = false;
         std::array<char, 96> rates{};
         std::array<char, 48> yesNo{};
-
-        [[nodiscard]] std::string_view ratesText() const { return {rates.data(), ratesLength}; }
-        [[nodiscard]] std::string_view yesNoText() const { return {yesNo.data(), yesNoLength}; }
     };
 
     // The texts of the result's pair; none when they would not fit an entry, which no pair of
@@ -416,10 +424,12 @@ TypedFile& typedFile() {
     return file;
 }
 
-// Room for one row: every field at its longest, each text field quoted with each byte doubled.
+// Room for one row: every field at its longest, each text field quoted with each byte doubled,
+// and the whole of a cached text copied at the end.
 std::size_t roomForRow(const Record& r) {
     return columnNames.size() * (roomForField + 1) + 2 * r.file.size() + 2 * r.result.name.size() +
-           2 * r.result.listName.size() + 2 * r.language.size() + 16;
+           2 * r.result.listName.size() + 2 * r.language.size() + 16 +
+           sizeof(RatesCache::Entry::rates);
 }
 
 char* writeRow(char* at, const Record& r, const CsvOptions& options) {
@@ -450,7 +460,7 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     const RatesCache::Entry* cached =
         RatesCache::holds(r.indices) ? ratesCache().entry(r, options) : nullptr;
     if (cached != nullptr) {
-        row.bytes(cached->ratesText());
+        row.prefix(cached->rates, cached->ratesLength);
     } else if (r.indices) {
         writeRates(row, *r.indices, mark);
     } else {
@@ -469,7 +479,7 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     row.fixed(interval ? std::optional(interval->words.high) : std::nullopt, 0, mark);
     row.separate();
     if (cached != nullptr) {
-        row.bytes(cached->yesNoText());
+        row.prefix(cached->yesNo, cached->yesNoLength);
     } else {
         writeYesNo(row, r.extra, mark);
     }
@@ -545,6 +555,27 @@ void appendCsvRow(std::string& out, const Record& record, const CsvOptions& opti
     }
     const char* end = writeRow(room.data(), record, options);
     out.append(room.data(), std::size_t(end - room.data()));
+}
+
+CsvBlock::CsvBlock(std::size_t capacity) : bytes_(capacity) {}
+
+void CsvBlock::appendHeader(const CsvOptions& options) {
+    std::string header;
+    appendCsvHeader(header, options);
+    if (bytes_.size() - size_ < header.size()) {
+        bytes_.resize(size_ + header.size());
+    }
+    std::memcpy(bytes_.data() + size_, header.data(), header.size());
+    size_ += header.size();
+}
+
+void CsvBlock::appendRow(const Record& record, const CsvOptions& options) {
+    const std::size_t needed = roomForRow(record);
+    if (bytes_.size() - size_ < needed) {
+        bytes_.resize(std::max(size_ + needed, 2 * bytes_.size()));
+    }
+    const char* end = writeRow(bytes_.data() + size_, record, options);
+    size_ = std::size_t(end - bytes_.data());
 }
 
 std::string toCsv(std::span<const Record> records, const CsvOptions& options) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <vector>
 
 using namespace quorvel::report;
 
@@ -85,6 +86,31 @@ TEST(CsvTable, TypedTextNeverBecomesAFormula) {
     EXPECT_NE(csv.find("\r\nd.txt,1,'=1+1,English 5K,"), std::string::npos) << csv;
     // Numbers keep their sign.
     EXPECT_EQ(csv.find(",'-"), std::string::npos);
+}
+
+// Texts are tested for quoting several bytes at a time: a delimiter, a quote or a line end at any
+// place of a text of any length, in the file, the name or the list column, makes it quoted.
+TEST(CsvTable, QuotesASpecialByteAtAnyPlaceOfAnyLength) {
+    for (const char delimiter : {',', ';'}) {
+        for (const char special : {delimiter, '"', '\r', '\n'}) {
+            for (std::size_t length = 1; length <= 40; ++length) {
+                for (std::size_t at = 0; at <= length; ++at) {
+                    std::string text(length, 'a');
+                    if (at < length) {
+                        text[at] = special; // at == length: none, never quoted
+                    }
+                    const std::string field = csvField(spreadsheetText(text), delimiter);
+                    const std::string d(1, delimiter);
+                    ResultLine result{text, 0, 0, text, {}};
+                    const std::string row = toCsv(std::vector{recordOf(text, 1, result)},
+                                                  {.delimiter = delimiter, .byteOrderMark = false})
+                                                .substr(toCsv({}, {.byteOrderMark = false}).size());
+                    ASSERT_EQ(row.rfind(field + d + "1" + d + field + d + field + d, 0), 0u)
+                        << "length " << length << " at " << at << " byte " << int(special);
+                }
+            }
+        }
+    }
 }
 
 TEST(CsvTable, HeaderOnlyWithoutResults) {

@@ -154,3 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{
             "blank_before_colon", "T: 0: 0: English 5K 0 0 0 0 0 : 0 ", {}, "five band counts"}),
     quorvel::testing::caseLabel);
+
+// The last ": " before the list is searched for several bytes at a time: a list name of any
+// length, with a colon of its own, and a name with ": " in it are each read whole.
+TEST(ParseLineLengths, ListAndNameOfAnyLength) {
+    for (std::size_t listLength = 1; listLength <= 40; ++listLength) {
+        for (std::size_t nameLength = 0; nameLength <= 20; ++nameLength) {
+            std::string list(listLength, 'L');
+            list[listLength / 2] = ':';
+            std::string name(nameLength, 'n');
+            if (nameLength >= 4) {
+                name.replace(1, 2, ": ");
+            }
+            const std::string line = name + ": 150: 100: " + list + " 1 1 1 0 0: 0 ";
+            const LineParse parse = parseLine(line);
+            ASSERT_EQ(parse.results,
+                      (std::vector{result(name, 150, 100, list, {1, 1, 1, 0, 0, 0})}))
+                << line;
+        }
+    }
+}

@@ -53,6 +53,19 @@ TEST(LineSplitter, PiecesGiveTheLinesOfTheWhole) {
     }
 }
 
+// Line ends are searched for several bytes at a time: each kind is found at any place of a
+// line of any length.
+TEST(LineSplitter, FindsEachLineEndAtAnyPlace) {
+    for (const std::string_view end : {"\n", "\r", "\r\n"}) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            const std::string line(length, 'x');
+            const std::string text = line + std::string(end) + line + "y" + std::string(end);
+            EXPECT_EQ(split(text, {}), (std::vector<Line>{{line}, {line + "y"}}))
+                << "length " << length << ", end " << int(end.front());
+        }
+    }
+}
+
 TEST(LineSplitter, NoLineAfterTheLastLineEnd) {
     EXPECT_EQ(split("a\r\n", {}), (std::vector<Line>{{"a"}}));
     EXPECT_EQ(split("a\r", {1}), (std::vector<Line>{{"a"}}));

@@ -74,7 +74,7 @@ private:
     bool started_ = false;
     bool csvOn_ = false;
     std::optional<OutputFile> csvFile_;
-    std::string csv_;
+    CsvBlock csv_{2 * blockSize};
     std::optional<ClassReport> summaries_; // when the page or the workbook shows them
     std::optional<HtmlReport> html_;
     std::optional<ClassOutputs> exports_;

@@ -84,7 +84,7 @@ void Outputs::start() {
         csvFile_.emplace(std::move(*file));
     }
     csvOn_ = true;
-    appendCsvHeader(csv_, options_.csvOptions);
+    csv_.appendHeader(options_.csvOptions);
 }
 
 FileSummary* Outputs::currentFile() {
@@ -112,7 +112,7 @@ void Outputs::record(const Record& given) {
     }
     const Record& record = pseudonymiser_ != nullptr ? renamed_ : given;
     if (csvOn_) {
-        appendCsvRow(csv_, record, options_.csvOptions);
+        csv_.appendRow(record, options_.csvOptions);
         if (csv_.size() >= blockSize) {
             writeCsv(false);
         }
@@ -205,12 +205,12 @@ void Outputs::finish(std::istream& in) {
 
 void Outputs::writeCsv(bool flushStream) {
     if (csvFile_) {
-        if (!csvFile_->write(csv_)) {
+        if (!csvFile_->write(csv_.text())) {
             cannotWrite(*options_.csvPath, csvFile_->problem());
             csvOn_ = false;
         }
     } else {
-        out_.write(csv_.data(), static_cast<std::streamsize>(csv_.size()));
+        out_.write(csv_.text().data(), static_cast<std::streamsize>(csv_.size()));
         if (flushStream) {
             out_.flush();
         }

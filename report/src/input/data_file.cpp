@@ -21,7 +21,7 @@ std::string inQuotes(std::string_view displayText) {
 }
 
 bool blank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 // The start of a line, for a message, cut where no UTF-8 character is cut in two.
@@ -95,18 +95,32 @@ Encoding DataFileReader::encodingOf(std::string_view bytes) const {
 }
 
 const DataFileReader::KnownList& DataFileReader::listOf(std::string_view bytes, Encoding encoding) {
-    for (const KnownList& known : knownLists_) {
-        if (known.encoding == encoding && known.bytes == bytes) {
-            return known;
+    const auto matches = [&](const KnownList& known) {
+        return known.encoding == encoding && known.bytes == bytes;
+    };
+    const std::size_t hash =
+        bytes.empty() ? 0
+                      : (bytes.size() * 7 + static_cast<unsigned char>(bytes.back()) * 3 +
+                         static_cast<unsigned char>(bytes[bytes.size() / 2])) %
+                            firstLook_.size();
+    if (const std::size_t place = firstLook_[hash]; place != 0 && matches(knownLists_[place - 1])) {
+        return knownLists_[place - 1];
+    }
+    auto found = std::find_if(knownLists_.begin(), knownLists_.end(), matches);
+    if (found == knownLists_.end()) {
+        KnownList list{std::string(bytes), encoding, displayText(bytes, encoding), {}};
+        list.language = languageOf(list.shown);
+        if (knownLists_.size() < maxKnownLists) {
+            knownLists_.push_back(std::move(list));
+            found = knownLists_.end() - 1;
+        } else {
+            found = knownLists_.begin() + std::ptrdiff_t(nextReplaced_);
+            *found = std::move(list);
+            nextReplaced_ = (nextReplaced_ + 1) % maxKnownLists;
         }
     }
-    if (knownLists_.size() == maxKnownLists) {
-        knownLists_.pop_back();
-    }
-    KnownList list{std::string(bytes), encoding, displayText(bytes, encoding), {}};
-    list.language = languageOf(list.shown);
-    knownLists_.insert(knownLists_.begin(), std::move(list));
-    return knownLists_.front();
+    firstLook_[hash] = static_cast<std::uint8_t>(found - knownLists_.begin() + 1);
+    return *found;
 }
 
 void DataFileReader::line(std::string_view bytes, bool tooLong) {

@@ -7,7 +7,9 @@
 #include "stats/indices.h"
 #include "text/encoding.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +81,11 @@ private:
         std::string language;
     };
     static constexpr std::size_t maxKnownLists = 16;
-    std::vector<KnownList> knownLists_;
+    std::vector<KnownList> knownLists_; // up to maxKnownLists, the oldest replaced first
+    std::size_t nextReplaced_ = 0;
+    // Where to look first for a list name: the place in knownLists_ (+1; 0 for none) of the last
+    // name seen with the same hash.
+    std::array<std::uint8_t, 64> firstLook_{};
     [[nodiscard]] const KnownList& listOf(std::string_view bytes, Encoding encoding);
 };
 

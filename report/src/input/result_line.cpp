@@ -4,9 +4,14 @@
 #include "quorvel/wordfile.h"
 #include "text/encoding.h"
 
+#include <bit>
 #include <charconv>
 #include <limits>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvel::report {
 
@@ -40,7 +45,7 @@ std::optional<int> toNumber(std::string_view digits) {
 // The number whose digits end just before text[end]: its value, and `end` moved to its first
 // digit. Up to nine digits, which always fit an int, are read directly; longer numbers by
 // toNumber. False when there are no digits there or the number is too large.
-bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
+[[gnu::noinline]] bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
     const char* const begin = text.data();
     const char* first = begin + end;
     int v = 0;
@@ -70,8 +75,9 @@ bool anyNumberEndingAt(std::string_view text, std::size_t& end, int& value) {
     return true;
 }
 
-// The same, with the counts of one or two digits, nearly every number of a line, read first.
-bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
+// The same, with the counts of one or two digits, nearly every number of a line, read first
+// and inline.
+inline bool numberEndingAt(std::string_view text, std::size_t& end, int& value) {
     if (end >= 3 && isDigit(text[end - 1])) {
         if (!isDigit(text[end - 2])) {
             value = text[end - 1] - '0';
@@ -91,11 +97,34 @@ bool separatorAt(std::string_view text, std::size_t at) {
     return at + 1 < text.size() && text[at] == ':' && text[at + 1] == ' ';
 }
 
+// The place of the last ':' in text before `end`, or npos. Sixteen bytes at a time where the
+// processor allows: the list name after it is searched on every line.
+std::size_t lastColonBefore(std::string_view text, std::size_t end) {
+    const char* const data = text.data();
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    for (; end >= 16; end -= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
+        if (found != 0) {
+            return end - 16 + std::size_t(31 - std::countl_zero(found));
+        }
+    }
+#endif
+    while (end > 0) {
+        if (data[--end] == ':') {
+            return end;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // "name: raw: adjusted: list": the scores are the rightmost ": <number>: <number>: " in text.
 // Found from the right, at the last of its three ": ", with the two numbers read backwards.
 bool splitNameScoresList(std::string_view text, ResultView& result) {
-    for (std::size_t last = text.size(); last-- > 0;) {
-        if (text[last] != ':' || !separatorAt(text, last)) {
+    for (std::size_t last = lastColonBefore(text, text.size()); last != std::string_view::npos;
+         last = lastColonBefore(text, last)) {
+        if (!separatorAt(text, last)) {
             continue;
         }
         std::size_t at = last;

@@ -8,6 +8,10 @@
 namespace quorvel::report {
 
 Flags checkResult(const ResultLine& result, int maxFalseAlarms) {
+    return checkResult(result, maxFalseAlarms, scoresOf(result.counts));
+}
+
+Flags checkResult(const ResultLine& result, int maxFalseAlarms, const Scores& scores) {
     const Counts& c = result.counts;
     Flags flags;
     bool allFull = true;
@@ -21,7 +25,6 @@ Flags checkResult(const ResultLine& result, int maxFalseAlarms) {
     flags.allYes = allFull;
     flags.allNo = allZero;
     flags.manyFalseAlarms = c[0] >= maxFalseAlarms;
-    const Scores scores = scoresOf(c);
     flags.scoresDiffer = scores.raw != result.storedRaw || scores.adjusted != result.storedAdjusted;
     flags.countOutOfRange = anyAbove;
     return flags;
@@ -45,9 +48,9 @@ void Record::derive(int maxFalseAlarms, bool joined) {
 void Record::deriveFromCounts(int maxFalseAlarms, bool joined) {
     const Counts& counts = result.counts;
     recomputed = scoresOf(counts);
-    indices = computeIndices(counts);
+    indices = computeIndices(counts, recomputed);
     extra = computeExtraIndices(counts);
-    flags = checkResult(result, maxFalseAlarms);
+    flags = checkResult(result, maxFalseAlarms, recomputed);
     flags.joined = joined;
     standing = report::standing(flags);
 }

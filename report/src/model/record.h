@@ -44,6 +44,9 @@ struct Flags {
 };
 
 [[nodiscard]] Flags checkResult(const ResultLine& result, int maxFalseAlarms);
+// The same, with the scores of the result's counts worked out already.
+[[nodiscard]] Flags checkResult(const ResultLine& result, int maxFalseAlarms,
+                                const Scores& recomputed);
 
 // How a result counts. Invalid results (every answer yes, every answer no, too many false
 // alarms, a count above 20) say nothing about vocabulary and are left out of the summaries

@@ -119,6 +119,10 @@ Indices indicesOf(int hits, int falseAlarms) {
 } // namespace
 
 std::optional<Indices> computeIndices(const Counts& counts) {
+    return computeIndices(counts, scoresOf(counts));
+}
+
+std::optional<Indices> computeIndices(const Counts& counts, const Scores& scores) {
     if (std::any_of(counts.begin(), counts.end(),
                     [](int c) { return c < 0 || c > itemsPerBand; })) {
         return std::nullopt;
@@ -137,7 +141,7 @@ std::optional<Indices> computeIndices(const Counts& counts) {
     }();
     const int hits = counts[1] + counts[2] + counts[3] + counts[4] + counts[5];
     Indices ix = table[static_cast<std::size_t>(hits)][static_cast<std::size_t>(counts[0])];
-    ix.vocabulary = static_cast<int>(scoresOf(counts).adjusted);
+    ix.vocabulary = static_cast<int>(scores.adjusted);
     return ix;
 }
 

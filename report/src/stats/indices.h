@@ -43,5 +43,7 @@ struct Indices {
 
 // The indices of one result; none when a count lies outside 0..20, where rates mean nothing.
 [[nodiscard]] std::optional<Indices> computeIndices(const Counts& counts);
+// The same, for counts whose scores the caller has worked out already.
+[[nodiscard]] std::optional<Indices> computeIndices(const Counts& counts, const Scores& scores);
 
 } // namespace quorvel::report

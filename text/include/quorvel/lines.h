@@ -2,11 +2,41 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel {
+
+// The first CR or LF in text at or after `from`, or npos. Sixteen bytes at a time where the
+// processor allows: the one search of every line of a data file.
+inline std::size_t findLineEnd(std::string_view text, std::size_t from) {
+    const char* const data = text.data();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (found != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+        }
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (data[i] == '\r' || data[i] == '\n') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 // Where lines end: CR LF, a lone CR and a lone LF each end a line. An empty last line after the
 // final line end is not a line.
@@ -30,19 +60,9 @@ public:
             piece.remove_prefix(1);
         }
         afterCr_ = false;
-        // The next CR and the next LF, each found with one search, so that a text with only one
-        // kind of line end is not searched again for the other kind at every line.
-        std::size_t nextCr = piece.find('\r');
-        std::size_t nextLf = piece.find('\n');
         std::size_t start = 0;
         while (start < piece.size()) {
-            if (nextCr < start) {
-                nextCr = piece.find('\r', start);
-            }
-            if (nextLf < start) {
-                nextLf = piece.find('\n', start);
-            }
-            const std::size_t end = std::min(nextCr, nextLf);
+            const std::size_t end = findLineEnd(piece, start);
             if (end == std::string_view::npos) {
                 keep(piece.substr(start));
                 return;

@@ -14,13 +14,29 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel::report {
 
 namespace {
 
 bool startsLikeAFormula(std::string_view text) {
-    return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    if (text.empty()) {
+        return false;
+    }
+    switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
 }
 
 constexpr std::array<std::string_view, 36> columnNames = {"file",
@@ -75,6 +91,33 @@ public:
     }
     [[nodiscard]] char delimiter() const { return delimiter_; }
     [[nodiscard]] bool any(std::string_view text) const {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time; a shorter text of four bytes or more as its first and last
+        // halves, which may overlap.
+        const char* const p = text.data();
+        const std::size_t n = text.size();
+        if (n >= 16) {
+            int found = 0;
+            for (std::size_t i = 0; i + 16 <= n; i += 16) {
+                found |= matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+            }
+            found |= matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)));
+            return found != 0;
+        }
+        if (n >= 8) {
+            return matches(_mm_unpacklo_epi64(
+                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8)))) != 0;
+        }
+        if (n >= 4) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, p, sizeof first);
+            std::memcpy(&last, p + n - 4, sizeof last);
+            return matches(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
+                                              _mm_cvtsi32_si128(static_cast<int>(last)))) != 0;
+        }
+#endif
         bool found = false;
         for (const char c : text) {
             found |= table_[static_cast<unsigned char>(c)];
@@ -82,9 +125,43 @@ public:
         return found;
     }
 
+    // The seven flag columns, each behind a delimiter, and the row's end, for each of the 128
+    // ways the flags can be set (bit k for the k-th flag).
+    [[nodiscard]] std::string_view flagsAndEnd(unsigned bits) const {
+        return {flagTexts_[bits].data(), flagTextLength};
+    }
+
+    static constexpr std::size_t flagColumns = 7;
+    static constexpr std::size_t flagTextLength = 2 * flagColumns + 2;
+
 private:
+#if defined(__SSE2__)
+    // A bit for each of the sixteen bytes that is one of the four. Bytes past a short text are
+    // zero, which is none of them.
+    [[nodiscard]] int matches(__m128i bytes) const {
+        const __m128i a = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(delimiter_)),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        return _mm_movemask_epi8(_mm_or_si128(a, b));
+    }
+#endif
+
     char delimiter_;
     std::array<bool, 256> table_{};
+    std::array<std::array<char, flagTextLength>, std::size_t(1) << flagColumns> flagTexts_ =
+        [this] {
+            std::array<std::array<char, flagTextLength>, std::size_t(1) << flagColumns> all{};
+            for (std::size_t bits = 0; bits < all.size(); ++bits) {
+                for (std::size_t k = 0; k < flagColumns; ++k) {
+                    all[bits][2 * k] = delimiter_;
+                    all[bits][2 * k + 1] = (bits >> k & 1U) != 0 ? '1' : '0';
+                }
+                all[bits][flagTextLength - 2] = '\r';
+                all[bits][flagTextLength - 1] = '\n';
+            }
+            return all;
+        }();
 };
 
 const Specials& specialsFor(char delimiter) {
@@ -140,22 +217,27 @@ public:
 
     // The counts and scores, mostly under 10,000, are written two digits at a time.
     void number(long long value) {
-        if (value < 0 || value >= 10000) {
+        if (static_cast<unsigned long long>(value) < 100) { // the counts
+            const auto v = static_cast<unsigned>(value);
+            if (v < 10) {
+                *at_++ = static_cast<char>('0' + v);
+            } else {
+                pair(v);
+            }
+            return;
+        }
+        if (value < 0 || value >= 100000000) {
             at_ = std::to_chars(at_, at_ + 24, value).ptr;
             return;
         }
         const auto v = static_cast<unsigned>(value);
-        if (v < 10) {
-            *at_++ = static_cast<char>('0' + v);
-        } else if (v < 100) {
-            pair(v);
-        } else if (v < 1000) {
-            *at_++ = static_cast<char>('0' + v / 100);
+        if (v >= 10000) {
+            upTo4Digits(v / 10000);
+            pair(v / 100 % 100);
             pair(v % 100);
-        } else {
-            pair(v / 100);
-            pair(v % 100);
+            return;
         }
+        upTo4Digits(v);
     }
 
     // Rounded as formatFixed rounds it; nothing when it has no value.
@@ -173,14 +255,43 @@ public:
         at_ += n;
     }
 
-    void flag(bool value) { *at_++ = value ? '1' : '0'; }
-
     void bytes(std::string_view text) {
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
     }
 
+    // The typed form of a text, as `typed` writes it, already made.
+    void typedText(std::string_view typedForm) { bytes(typedForm); }
+
+    // The seven flags (bit k for the k-th column), each behind a delimiter, and the row's end.
+    void flagsAndEnd(unsigned bits) {
+        const std::string_view text = specials_.flagsAndEnd(bits);
+        std::memcpy(at_, text.data(), Specials::flagTextLength);
+        at_ += Specials::flagTextLength;
+    }
+
+    // The first `length` bytes of a buffer of N, copied whole: a copy of fixed size needs no
+    // library call. Room: N bytes.
+    template <std::size_t N> void prefix(const std::array<char, N>& buffer, std::size_t length) {
+        std::memcpy(at_, buffer.data(), N);
+        at_ += length;
+    }
+
 private:
+    void upTo4Digits(unsigned v) {
+        if (v < 10) {
+            *at_++ = static_cast<char>('0' + v);
+        } else if (v < 100) {
+            pair(v);
+        } else if (v < 1000) {
+            *at_++ = static_cast<char>('0' + v / 100);
+            pair(v % 100);
+        } else {
+            pair(v / 100);
+            pair(v % 100);
+        }
+    }
+
     void pair(unsigned v) {
         std::memcpy(at_, &digitPairs[2 * v], 2);
         at_ += 2;
@@ -232,9 +343,6 @@ public:
         bool known = false;
         std::array<char, 96> rates{};
         std::array<char, 48> yesNo{};
-
-        [[nodiscard]] std::string_view ratesText() const { return {rates.data(), ratesLength}; }
-        [[nodiscard]] std::string_view yesNoText() const { return {yesNo.data(), yesNoLength}; }
     };
 
     // The texts of the result's pair; none when they would not fit an entry, which no pair of
@@ -287,17 +395,48 @@ RatesCache& ratesCache() {
     return cache;
 }
 
-// Room for one row: every field at its longest, each text field quoted with each byte doubled.
+// The typed form of the file column, which is the same row after row: scanned for quoting
+// once per file rather than once per row.
+class TypedFile {
+public:
+    std::string_view of(std::string_view file, char delimiter) {
+        if (!known_ || delimiter != delimiter_ || file != file_) {
+            file_.assign(file);
+            delimiter_ = delimiter;
+            typed_.resize(2 * file.size() + 3);
+            RowWriter writer(typed_.data(), delimiter);
+            writer.typed(file);
+            typed_.resize(std::size_t(writer.end() - typed_.data()));
+            known_ = true;
+        }
+        return typed_;
+    }
+
+private:
+    bool known_ = false;
+    char delimiter_ = ',';
+    std::string file_;
+    std::string typed_;
+};
+
+TypedFile& typedFile() {
+    static thread_local TypedFile file;
+    return file;
+}
+
+// Room for one row: every field at its longest, each text field quoted with each byte doubled,
+// and the whole of a cached text copied at the end.
 std::size_t roomForRow(const Record& r) {
     return columnNames.size() * (roomForField + 1) + 2 * r.file.size() + 2 * r.result.name.size() +
-           2 * r.result.listName.size() + 2 * r.language.size() + 16;
+           2 * r.result.listName.size() + 2 * r.language.size() + 16 +
+           sizeof(RatesCache::Entry::rates);
 }
 
 char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     const char d = options.delimiter;
     const char mark = options.decimalMark;
     RowWriter row(at, d);
-    row.typed(r.file);
+    row.typedText(typedFile().of(r.file, d));
     row.separate();
     row.number(r.line);
     row.separate();
@@ -321,7 +460,7 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     const RatesCache::Entry* cached =
         RatesCache::holds(r.indices) ? ratesCache().entry(r, options) : nullptr;
     if (cached != nullptr) {
-        row.bytes(cached->ratesText());
+        row.prefix(cached->rates, cached->ratesLength);
     } else if (r.indices) {
         writeRates(row, *r.indices, mark);
     } else {
@@ -340,7 +479,7 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     row.fixed(interval ? std::optional(interval->words.high) : std::nullopt, 0, mark);
     row.separate();
     if (cached != nullptr) {
-        row.bytes(cached->yesNoText());
+        row.prefix(cached->yesNo, cached->yesNoLength);
     } else {
         writeYesNo(row, r.extra, mark);
     }
@@ -349,12 +488,14 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
                                    .allNo = f.allNo,
                                    .manyFalseAlarms = f.manyFalseAlarms,
                                    .countOutOfRange = f.countOutOfRange}) == Standing::Invalid;
+    unsigned bits = 0;
+    unsigned bit = 1;
     for (const bool flag : {f.allYes, f.allNo, f.manyFalseAlarms, f.scoresDiffer, f.countOutOfRange,
                             f.joined, invalid}) {
-        row.separate();
-        row.flag(flag);
+        bits |= flag ? bit : 0U;
+        bit <<= 1U;
     }
-    row.bytes("\r\n");
+    row.flagsAndEnd(bits);
     return row.end();
 }
 
@@ -414,6 +555,27 @@ void appendCsvRow(std::string& out, const Record& record, const CsvOptions& opti
     }
     const char* end = writeRow(room.data(), record, options);
     out.append(room.data(), std::size_t(end - room.data()));
+}
+
+CsvBlock::CsvBlock(std::size_t capacity) : bytes_(capacity) {}
+
+void CsvBlock::appendHeader(const CsvOptions& options) {
+    std::string header;
+    appendCsvHeader(header, options);
+    if (bytes_.size() - size_ < header.size()) {
+        bytes_.resize(size_ + header.size());
+    }
+    std::memcpy(bytes_.data() + size_, header.data(), header.size());
+    size_ += header.size();
+}
+
+void CsvBlock::appendRow(const Record& record, const CsvOptions& options) {
+    const std::size_t needed = roomForRow(record);
+    if (bytes_.size() - size_ < needed) {
+        bytes_.resize(std::max(size_ + needed, 2 * bytes_.size()));
+    }
+    const char* end = writeRow(bytes_.data() + size_, record, options);
+    size_ = std::size_t(end - bytes_.data());
 }
 
 std::string toCsv(std::span<const Record> records, const CsvOptions& options) {

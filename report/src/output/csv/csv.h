@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::report {
 
@@ -29,6 +30,24 @@ void appendCsvHeader(std::string& out, const CsvOptions& options = {});
 
 // One row, appended to out.
 void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options = {});
+
+// Table text built a block at a time, each row written in place: what the program writes in
+// blocks to its output.
+class CsvBlock {
+public:
+    explicit CsvBlock(std::size_t capacity);
+
+    void appendHeader(const CsvOptions& options);
+    void appendRow(const Record& record, const CsvOptions& options);
+
+    [[nodiscard]] std::string_view text() const { return {bytes_.data(), size_}; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+private:
+    std::vector<char> bytes_; // all of it usable: written up to size_
+    std::size_t size_ = 0;
+};
 
 // The table: a header row, then one row per record; rows end with CR LF; UTF-8.
 [[nodiscard]] std::string toCsv(std::span<const Record> records, const CsvOptions& options = {});

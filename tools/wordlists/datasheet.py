@@ -40,15 +40,15 @@ def band_rows(name, items, ranks, english):
     return rows
 
 
-def reading_counts(name):
-    """Counts of the saved native reading of a file (reading.py), or None
-    when the file has not been read."""
+def reading_counts(name, items):
+    """Counts of the saved native reading of a file's items (reading.py), or
+    None when the file has not been read."""
     import reading
     try:
         rows = reading.load(name)
     except FileNotFoundError:
         return None
-    return reading.counts(rows)
+    return reading.counts(rows, items)
 
 
 def reading_cell(r):
@@ -114,7 +114,7 @@ def main(argv):
                          f"{fig['guesser'][best]:.0f} ({best}) | {fig['forest']:.3f} |")
             h = held[name]
             hbest = max(h["guesser"], key=h["guesser"].get)
-            r = reading_counts(name)
+            r = reading_counts(name, items[name])
             heldout_rows.append(
                 f"| {name} | {a['logistic']:.3f} / {a['ngram-nb']:.3f} / {a['letter-lm']:.3f} | "
                 f"{fig['guesser'][best]:.0f} | {h['auc']['linear']:.3f} | {h['auc']['boosting']:.3f} | "

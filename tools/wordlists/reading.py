@@ -56,9 +56,20 @@ def load(name, folder=READING_DIR):
     return rows
 
 
-def counts(rows):
+def struck(cls):
+    """Whether a class strikes its item: a control item of class a-e or a
+    flagged real item."""
+    return cls in CONTROL_CLASSES and cls != "f" or cls in REAL_CLASSES and cls != "ok"
+
+
+def counts(rows, items=None):
     """(control items of class a-e, control items of class f, real items
-    flagged, items not read yet: rows whose class is left empty)."""
+    flagged, items not read yet: rows whose class is left empty), of the
+    rows of the file's items when items [(line, level, word)] are given:
+    the rows of items struck earlier are left out."""
+    if items is not None:
+        words = {w for _, _, w in items}
+        rows = [r for r in rows if r[0] in words]
     bad = sum(1 for _, c, _ in rows if c in CONTROL_CLASSES and c != "f")
     fine = sum(1 for _, c, _ in rows if c == "f")
     flagged = sum(1 for _, c, _ in rows if c in REAL_CLASSES and c != "ok")
@@ -83,7 +94,8 @@ def faults(name, items, folder=READING_DIR):
             out.append(f"{name}: reading: {word!r} read twice")
         seen.add(word)
         if word not in level:
-            out.append(f"{name}: reading: {word!r} is no item of the file")
+            if not struck(cls):  # an item struck at an earlier build is remembered
+                out.append(f"{name}: reading: {word!r} is no item of the file")
             continue
         if not cls:
             unread += 1      # a row the builder wrote, waiting for its reader
@@ -142,11 +154,17 @@ def read_back(name, folder=READING_DIR, provenance_dir=None):
 def write_sheet(name, items, read, folder=READING_DIR):
     """Writes the reading sheet of a rebuilt file: one row an item in file
     order, with the class and note already read for it, or an empty class
-    for a reader to fill in. Rows of items no longer in the file are
-    dropped. items: [(line, level, word)]; read: the file's ReadBack."""
+    for a reader to fill in. Then the rows of the items the reading struck
+    that are no longer in the file, so that no later build offers them again;
+    rows of other items no longer in the file are dropped.
+    items: [(line, level, word)]; read: the file's ReadBack."""
     os.makedirs(folder, exist_ok=True)
+    in_file = {w for _, _, w in items}
     with open(path_of(name, folder), "w", encoding="utf-8", newline="\n") as f:
         f.write("item\tclass\tnote\n")
         for _, _, w in items:
             cls, note = read.rows.get(w, ("", ""))
             f.write(f"{w}\t{cls}\t{note}\n")
+        for w, (cls, note) in read.rows.items():
+            if w not in in_file and struck(cls):
+                f.write(f"{w}\t{cls}\t{note}\n")

@@ -624,8 +624,16 @@ class ReadBackTest(unittest.TestCase):
         sheet = os.path.join(folder, "sheet")
         reading.write_sheet("french5k.txt", items, read, sheet)
         rows = reading.load("french5k.txt", sheet)
+        # What the reading struck is remembered after the file's rows, so that a later build
+        # still strikes it.
         self.assertEqual(rows, [("blurk", "f", ""), ("maison", "ok", ""), ("fravon", "", ""),
-                                ("porte", "", "")])
+                                ("porte", "", ""), ("cimiré", "e", "conjugated look"),
+                                ("inclus", "form", "of inclure")])
+        again = reading.read_back("french5k.txt", sheet)
+        self.assertEqual((again.struck_controls, again.struck_real), ({"cimiré"}, {"inclus"}))
+        self.assertEqual(reading.faults("french5k.txt", items, sheet),
+                         ["french5k.txt: reading: 2 items not read yet (class left empty)"])
+        self.assertEqual(reading.counts(rows, items), (0, 1, 0, 2))
         self.assertEqual(reading.read_back("english5k.txt", folder).kept_controls, [])
 
 

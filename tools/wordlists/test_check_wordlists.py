@@ -312,6 +312,8 @@ class ReadingTest(unittest.TestCase):
             ("an item not read", fine[:4], ["'went' not read"]),
             ("rows waiting for their reader", fine[:3] + [("tresk", "", ""), ("went", "", "")],
              ["2 items not read yet"]),
+            ("an item struck at an earlier build", fine + [("grobe", "c", "globe")], []),
+            ("a stray row", fine + [("grobe", "f", "")], ["'grobe' is no item of the file"]),
         ]
         for what, rows, expected in cases:
             with self.subTest(what):

@@ -196,6 +196,18 @@ RARE_ENDING = 30        # ... when they end fewer than this many, so must its la
                         # letters and the one before ("-stión", not "-atión", in Spanish)
 RARE_ENDING_FROM = 8    # ... in a pseudoword of this many letters or more
 COMMON_ENDING_SHARE = 0.002  # an ending this common among the lemmas is kept as it is
+# Control items are matched to a file's real items within these groups of
+# lengths (letters, inclusive): each group gets anchors in proportion to its
+# real items and is filled from candidates of its own lengths. Over the whole
+# file the means may agree while one group's control items sit low on the
+# letter model or sparse in neighbours, which a tree model finds through
+# length and that feature together.
+LENGTH_GROUPS = ((3, 4), (5, 5), (6, 7), (8, 9), (10, 13))
+# The refining's own nonlinear model: gradient boosting on length, accents and
+# the lexicon-A features, on the refining's folds
+BOOSTING_TREES = 30
+BOOSTING_DEPTH = 2
+BOOSTING_RATE = 0.1
 
 # ---------------------------------------------------------------- measures (checker)
 

@@ -829,7 +829,8 @@ def fakeness(fs, cands, figs):
     out = out + (near - near.mean()) / (near.std() or 1.0)
     auc, g = figs
     if auc.get("a-boosting", 0.0) > Judge.BOOSTING_TARGET:
-        b = boosting_model().fit(X[:, LEXICON_A_COLUMNS], y).decision_function(C[:, LEXICON_A_COLUMNS])
+        trees = boosting_model().fit(X[:, LEXICON_A_COLUMNS], y)
+        b = trees.decision_function(C[:, LEXICON_A_COLUMNS])
         out = out + (b - b.mean()) / (b.std() or 1.0)
     allv = np.vstack([X, C])
     scores = all_likeness(allv)
@@ -859,7 +860,8 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixe
     clashes = Clashes(pool)
     names = sorted(sets)
     # cheap figures (one repeat of the folds) first, then the checker's own
-    for repeats, boosting, rounds in ((1, 1, max_rounds), (settings.CV_REPEATS, 2, max_rounds // 4)):
+    stages = ((1, 1, max_rounds), (settings.CV_REPEATS, 2, max_rounds // 4))
+    for repeats, boosting, rounds in stages:
         judge = Judge(repeats, boosting)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
                                     log, rounds, tries, clashes, set(fixed))

@@ -50,9 +50,9 @@ class Maker:
                 table[key][s] = table[key].get(s, 0) + 1
         self.draw = {k: Weighted(v) for k, v in table.items() if len(v) >= 2}
 
-    def variant(self, template, rng, attested):
+    def variant(self, template, rng, attested, score=None):
         """A variant of template whose letter sequences are all attested, or
-        None."""
+        None (score is not used)."""
         cl = rules.clusters(template, self.vowels)
         n = len(cl)
         last = n - 1
@@ -130,7 +130,7 @@ class Rules:
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
         self.near_miss = rules.NearMisses(rules.frequent_forms(lang.counts))
         self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
-                                            settings.LOOK_ALIKE_DICE)
+                                            settings.LOOK_ALIKE_DICE, settings.LOOK_ALIKE_DICE_LONG)
         self.skeletons = {rules.skeleton(f, self.vowels) for f in top[:30000] + shapes
                           if len(f) >= settings.SKELETON_MIN - 1}
         self.words = (set(lang.counts) | set().union(*lang.wordlists) | {k[0] for k in lang.ranks}
@@ -301,11 +301,13 @@ def short_templates(lang, taken, analyse=None):
             or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
 
 
-def candidates(lang, templates, rule, seed, maker="clusters"):
+def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     """{candidate: template} of the survivors, each template with its own
     random stream, so a hand strike changes little. maker: "clusters" swaps
     consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
-    (syllables.SyllableMaker)."""
+    (syllables.SyllableMaker). score: word -> how likely a letter model finds
+    its letters, for the syllable maker to choose among the parts it draws
+    on every other try."""
     import catalogue
     lemmas = {}
     for w in lang.lemmas:
@@ -326,8 +328,14 @@ def candidates(lang, templates, rule, seed, maker="clusters"):
         short = len(t) <= settings.SHORT_TEMPLATE
         made = set()
         stale = 0
-        for _ in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
-            c = maker.variant(t, rng, rule.grams)
+        for k in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
+            # every other try lets the letter model choose the parts: the
+            # pool then reaches as high on it as the real items without
+            # losing the variants that the likeliest parts would miss
+            if score is not None and k % 2:
+                c = maker.variant(t, rng, rule.grams, score)
+            else:
+                c = maker.variant(t, rng, rule.grams)
             if c is None:
                 continue
             if c in made:
@@ -670,6 +678,10 @@ class FileSet:
         return words, np.array(self.labels()), X, rows, used
 
 
+# the thresholds of features.guesser, as quantiles of a file's scores
+GUESSER_QUANTILES = (0.1, 1 / 6, 0.25, 1 / 3, 0.5)
+
+
 def guesser_expectation(scores, levels):
     """Expected adjusted score of the simulated guesser (features.guesser)
     for each word-likeness score: the counts of yes answers of each level in
@@ -689,7 +701,7 @@ def guesser_expectation(scores, levels):
     for name, sc in scores.items():
         every = np.sort(sc)
         best = 0.0
-        for q in (0.1, 1 / 6, 0.25, 1 / 3, 0.5):
+        for q in GUESSER_QUANTILES:
             cut = every[int(q * len(every))]
             yes = sc >= cut
             p0 = pmf(yes[levels == 0].mean())
@@ -839,10 +851,22 @@ def fakeness(fs, cands, figs):
         if excess:
             real = v[:len(fs.real)]
             out = out - excess * (v[len(words):] - real.mean()) / (real.std() or 1.0)
+            # the guesser says no below a quantile of the file: a control
+            # item under a cut counts whole, one just above it not at all
+            out = out + excess * below_cuts(v[len(words):], v[:len(words)])
     return out
 
 
-def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixed=()):
+def below_cuts(values, items):
+    """For each of values, how many of the guesser's thresholds (the
+    quantiles of items' scores that features.guesser tries) it falls under."""
+    import numpy as np
+    every = np.sort(np.asarray(items, dtype=float))
+    cuts = np.array([every[int(q * len(every))] for q in GUESSER_QUANTILES])
+    return (np.asarray(values, dtype=float)[:, None] < cuts[None, :]).sum(axis=1)
+
+
+def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixed=()):
     """Swaps control items for free candidates until the checker's models
     (cross-validated AUCs, the simulated guesser, and for two versions the
     difference of their AUCs) are under targets below the bars, or no swap

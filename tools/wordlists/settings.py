@@ -168,6 +168,9 @@ ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
                         # (word start and end included) occurs in two real words
 LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...
+LOOK_ALIKE_DICE_LONG = 0.6  # ... and from LOOK_ALIKE_LONG_FROM letters, where words of one
+LOOK_ALIKE_LONG_FROM = 10   # family share their long endings ("-issement", "-ateur") and an
+                            # ordinary derivation shares half its trigrams with another
 TEMPLATE_DICE = 0.6     # trigram likeness that makes a pseudoword a misspelling of its
                         # own template
 LOOK_ALIKE_TOP = 10000  # ... of one of this many most frequent forms

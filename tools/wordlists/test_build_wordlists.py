@@ -83,7 +83,6 @@ class NeighboursTest(unittest.TestCase):
             with self.subTest(word):
                 self.assertEqual(near.near(word), expected)
 
-
 class TwoEditsTest(unittest.TestCase):
     def test_two_edits(self):
         near = rules.TwoEdits(["temperature", "telephone"])
@@ -114,6 +113,17 @@ class TwoEditsTest(unittest.TestCase):
         for c, word in cases:
             with self.subTest(c):
                 self.assertEqual(frag.of(c), word)
+
+    def test_look_alikes_of_long_words_need_more_in_common(self):
+        look = rules.LookAlikes(["abaissement", "foundation", "transportation"], 0.5, 0.6)
+        cases = [
+            ("foundatead", True),         # a misspelling of its word
+            ("abaissemant", True),
+            ("blanchissement", False),    # an ordinary derivation shares only the ending
+        ]
+        for word, expected in cases:
+            with self.subTest(word):
+                self.assertEqual(look.near(word), expected)
 
     def test_levenshtein_stops_at_its_limit(self):
         self.assertEqual(rules.levenshtein("kitten", "sitting", 3), 3)
@@ -408,6 +418,28 @@ class SyllablesTest(unittest.TestCase):
                     # one changed letter would leave a near miss of the template
                     self.assertGreaterEqual(rules.osa(c, template, 2), 2, (template, c))
             self.assertGreater(len(seen), 5, template)
+
+    def test_a_letter_model_chooses_among_the_parts_drawn(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+
+        def likes_p(w):
+            return w.count("p")
+        plain, steered = [], []
+        for seed in range(200):
+            for out, score in ((plain, None), (steered, likes_p)):
+                c = maker.variant("cortina", random.Random(seed), Everything(), score)
+                if c is not None:
+                    out.append(likes_p(c))
+        self.assertTrue(plain and steered)
+        # the model's favourite letter comes out about three times as often
+        self.assertGreater(sum(steered) / len(steered), 2 * sum(plain) / len(plain))
 
 
 class CandidatesTest(unittest.TestCase):

@@ -798,6 +798,7 @@ class Judge:
         res["a-old20"] = features.auc(list(X[:, 10]), list(y))
         near = control_share_near(X, X, y, np.arange(len(y)))
         res["neighbours-knn"] = features.auc(list(near), list(y))
+        res["a-letter-lm-groups"] = group_auc(-X[:, 8], y, X[:, 0])
         res["a-boosting"] = self.boosting(fs) if boosted is None else boosted
         levels = np.array([fs.levels[w] for w in fs.real] + [0] * len(fs.controls))
         g = guesser_expectation(all_likeness(X), levels)
@@ -854,6 +855,41 @@ def fakeness(fs, cands, figs):
             # the guesser says no below a quantile of the file: a control
             # item under a cut counts whole, one just above it not at all
             out = out + excess * below_cuts(v[len(words):], v[:len(words)])
+    excess = max(0.0, (auc.get("a-letter-lm-groups", 0.0) - Judge.AUC_TARGET) / 0.05)
+    if excess:
+        out = out - excess * group_z(list(zip(C[:, 8], C[:, 0])), X, y)
+    return out
+
+
+def group_auc(scores, y, lengths):
+    """The AUC of scores within each group of lengths
+    (settings.LENGTH_GROUPS), averaged with the groups' control items as
+    weights: over the file a letter model may tell control items little
+    while within one length they all sit low on it, which a tree model finds
+    through length, and which puts them under the guesser's thresholds."""
+    import numpy as np
+    groups = np.array([length_group("x" * int(n)) for n in lengths])
+    total, weight = 0.0, 0
+    for g in sorted(set(groups.tolist())):
+        rows = groups == g
+        n = int(y[rows].sum())
+        if n and n < rows.sum():
+            total += n * features.auc(list(scores[rows]), list(y[rows]))
+            weight += n
+    return total / weight if weight else 0.5
+
+
+def group_z(values, X, y):
+    """values (rows of full vectors' column 8, the letter model of lexicon
+    A) as z-scores among the real items of their own length group."""
+    import numpy as np
+    real = X[y == 0]
+    rg = np.array([length_group("x" * int(n)) for n in real[:, 0]])
+    out = np.zeros(len(values))
+    for i, (v, n) in enumerate(values):
+        ref = real[rg == length_group("x" * int(n)), 8]
+        if len(ref) > 1:
+            out[i] = (v - ref.mean()) / (ref.std() or 1.0)
     return out
 
 
@@ -884,7 +920,7 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixe
     clashes = Clashes(pool)
     names = sorted(sets)
     # cheap figures (one repeat of the folds) first, then the checker's own
-    stages = ((1, 1, max_rounds), (settings.CV_REPEATS, 2, max_rounds // 4))
+    stages = ((1, 1, max_rounds), (settings.CV_REPEATS, 2, max_rounds // 10))
     for repeats, boosting, rounds in stages:
         judge = Judge(repeats, boosting)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,

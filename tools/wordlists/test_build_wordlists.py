@@ -752,6 +752,17 @@ class BoostingJudgeTest(unittest.TestCase):
         self.assertEqual(judge.figures(fs)[0]["a-boosting"], auc["a-boosting"])
 
 
+    def test_the_letter_model_is_judged_within_length_groups(self):
+        import numpy as np
+        lm = np.array([-2.0, -2.1, -1.9, -2.05, -1.5, -1.4, -1.6, -1.45,   # real items
+                       -2.3, -2.4, -1.8, -1.9])                             # control items
+        y = np.array([0] * 8 + [1] * 4)
+        lengths = np.array([5] * 4 + [8] * 4 + [5, 5, 8, 8])
+        # every control item lies under every real item of its length, while
+        # over the file the long ones lie above the short real items
+        self.assertLess(features.auc(list(-lm), list(y)), 0.8)
+        self.assertEqual(pseudowords.group_auc(-lm, y, lengths), 1.0)
+
 class ReadBackTest(unittest.TestCase):
     """A rebuild keeps what was read fine, strikes what was read amiss, and
     writes every item's row back with what was read of it."""

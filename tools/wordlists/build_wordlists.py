@@ -190,7 +190,8 @@ def build_language(code, args, shared):
     # lexicon A: the subtitle forms and word lists, without the real items
     # and their families (a candidate who does not know a word does not know
     # its forms either)
-    vocab = {f for f in set(lang.counts) | set().union(*lang.wordlists) if f and set(f) <= set(letters)}
+    vocab = {f for f in set(lang.counts) | set().union(*lang.wordlists)
+             if f and set(f) <= set(letters)}
     vocab -= real
     vocab -= likeness.family(vocab, real, analyse)
     model = likeness.LetterModel5(sorted(vocab), letters)

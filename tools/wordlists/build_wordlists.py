@@ -185,7 +185,18 @@ def build_language(code, args, shared):
     templates += extra
     rule = pseudowords.Rules(lang, shared.all_forms)
     rule.real_endings = pseudowords.real_item_endings(real)
-    pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker)
+    analyse = lambda forms: lexicon.analyse(forms, lang.cfg["analyser"])  # noqa: E731
+    letters = settings.LANGS[code]["letters"] + "".join(settings.LANGS[code].get("ligatures", {}))
+    # lexicon A: the subtitle forms and word lists, without the real items
+    # and their families (a candidate who does not know a word does not know
+    # its forms either)
+    vocab = {f for f in set(lang.counts) | set().union(*lang.wordlists)
+             if f and set(f) <= set(letters)}
+    vocab -= real
+    vocab -= likeness.family(vocab, real, analyse)
+    model = likeness.LetterModel5(sorted(vocab), letters)
+    pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker,
+                                  score=lambda w: likeness.mean_logprob(model, w))
     for c in sorted(struck_controls):
         pool.pop(c, None)
     for n in names:
@@ -195,11 +206,7 @@ def build_language(code, args, shared):
     log(code, f"letters: real items {shape_summary(real)}; candidates {shape_summary(pool)}")
     surface = features.Surface(code, set().union(*lang.wordlists), real,
                                lambda forms: lexicon.analyse(forms, lang.cfg["analyser"]))
-    analyse = lambda forms: lexicon.analyse(forms, lang.cfg["analyser"])  # noqa: E731
-    letters = set(surface.letters)
-    vocab = {f for f in set(lang.counts) | set().union(*lang.wordlists) if f and set(f) <= letters}
-    vocab -= real | set(pool)
-    vocab -= likeness.family(vocab, real, analyse)
+    vocab -= set(pool)
     log(code, f"lexicon A: {len(vocab)} forms")
     like = likeness.Likeness(vocab, surface.letters)
     cheap = {}

@@ -73,6 +73,12 @@ class LetterModel5:
         return [math.log(self.prob(s[i - ORDER + 1:i], s[i])) for i in range(ORDER - 1, len(s))]
 
 
+def mean_logprob(model, word):
+    """The mean log probability of word's letters (and its end) under model."""
+    lp = model.logprobs(word)
+    return sum(lp) / len(lp)
+
+
 class Nearest:
     """OLD20 and the forms one edit away, exactly: forms are measured in
     rising order of a lower bound of their distance (the longer length less

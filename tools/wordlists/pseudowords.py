@@ -50,9 +50,9 @@ class Maker:
                 table[key][s] = table[key].get(s, 0) + 1
         self.draw = {k: Weighted(v) for k, v in table.items() if len(v) >= 2}
 
-    def variant(self, template, rng, attested):
+    def variant(self, template, rng, attested, score=None):
         """A variant of template whose letter sequences are all attested, or
-        None."""
+        None (score is not used)."""
         cl = rules.clusters(template, self.vowels)
         n = len(cl)
         last = n - 1
@@ -130,7 +130,7 @@ class Rules:
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
         self.near_miss = rules.NearMisses(rules.frequent_forms(lang.counts))
         self.look_alikes = rules.LookAlikes([f for f in top[:settings.LOOK_ALIKE_TOP] if len(f) >= 5],
-                                            settings.LOOK_ALIKE_DICE)
+                                            settings.LOOK_ALIKE_DICE, settings.LOOK_ALIKE_DICE_LONG)
         self.skeletons = {rules.skeleton(f, self.vowels) for f in top[:30000] + shapes
                           if len(f) >= settings.SKELETON_MIN - 1}
         self.words = (set(lang.counts) | set().union(*lang.wordlists) | {k[0] for k in lang.ranks}
@@ -301,11 +301,13 @@ def short_templates(lang, taken, analyse=None):
             or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
 
 
-def candidates(lang, templates, rule, seed, maker="clusters"):
+def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     """{candidate: template} of the survivors, each template with its own
     random stream, so a hand strike changes little. maker: "clusters" swaps
     consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
-    (syllables.SyllableMaker)."""
+    (syllables.SyllableMaker). score: word -> how likely a letter model finds
+    its letters, for the syllable maker to choose among the parts it draws
+    on every other try."""
     import catalogue
     lemmas = {}
     for w in lang.lemmas:
@@ -326,8 +328,14 @@ def candidates(lang, templates, rule, seed, maker="clusters"):
         short = len(t) <= settings.SHORT_TEMPLATE
         made = set()
         stale = 0
-        for _ in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
-            c = maker.variant(t, rng, rule.grams)
+        for k in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
+            # every other try lets the letter model choose the parts: the
+            # pool then reaches as high on it as the real items without
+            # losing the variants that the likeliest parts would miss
+            if score is not None and k % 2:
+                c = maker.variant(t, rng, rule.grams, score)
+            else:
+                c = maker.variant(t, rng, rule.grams)
             if c is None:
                 continue
             if c in made:
@@ -484,31 +492,77 @@ def shortlist(files_real, cands, cheap, per_item):
     return sorted(keep)
 
 
+# the lexicon-A columns matched by their quantile among the real items of the
+# anchor's length group: letter model (mean), nearest forms (OLD20), forms one
+# edit away, letter pairs
+QUANTILE_COLUMNS = [8, 10, 11, 12]
+QUANTILE_WEIGHT = 6.0
+# cost of a candidate outside the anchor's length group (taken only when the
+# group has no free candidate left)
+OTHER_GROUP = 100.0
+
+
+def length_group(word):
+    """The index of word's group in settings.LENGTH_GROUPS (the last for a
+    longer word, the first for a shorter one)."""
+    n = len(word)
+    for i, (lo, hi) in enumerate(settings.LENGTH_GROUPS):
+        if n <= hi:
+            return i
+    return len(settings.LENGTH_GROUPS) - 1
+
+
+def group_shares(counts, total):
+    """total split over the groups in proportion to counts (largest
+    remainders, ties to the lower group)."""
+    n = sum(counts)
+    exact = [total * c / n for c in counts]
+    out = [int(e) for e in exact]
+    for i in sorted(range(len(counts)), key=lambda i: (-(exact[i] - out[i]), i))[:total - sum(out)]:
+        out[i] += 1
+    return out
+
+
+def quantiles(values, reference):
+    """The share of reference at or below each of values (mid-rank)."""
+    import numpy as np
+    ref = np.sort(np.asarray(reference, dtype=float))
+    lo = np.searchsorted(ref, values, side="left")
+    hi = np.searchsorted(ref, values, side="right")
+    return (lo + hi) / (2.0 * max(len(ref), 1))
+
+
 def match_full(files_real, levels, pool, vectors, seed, fixed=None):
     """Chooses for each file as many control items as it has lines, matched to
-    its real items on the builder's full vectors: each level's real items,
-    sorted by the letter model of lexicon A, give evenly spaced anchors (the
-    same number from every level), and each anchor takes the free candidate
-    nearest in length, accents, letter models, nearest forms, letter pairs,
-    ending and beginning. The files take turns anchor by anchor. fixed: {name:
-    [control words]} kept from a reading, which take the anchors nearest to
-    them first. Returns {name: [words]}."""
+    its real items on the builder's full vectors, length group by length group
+    (settings.LENGTH_GROUPS): each group's real items give anchors in
+    proportion to their number, evenly spaced over the group sorted by the
+    letter model of lexicon A, and each anchor takes the free candidate of its
+    group nearest in length, accents, letter models, nearest forms, letter
+    pairs, ending and beginning, where letter model, nearest forms, forms one
+    edit away and letter pairs count by their quantile among the group's real
+    items. The files take turns anchor by anchor. fixed: {name: [control
+    words]} kept from a reading, which take the anchors of their group nearest
+    to them first. Returns {name: [words]}."""
     import numpy as np
     import catalogue
     fixed = fixed or {}
     cands = sorted(pool)
     C = np.array([vectors[c] for c in cands], dtype=float)
+    cgroup = np.array([length_group(c) for c in cands])
     allv = np.vstack([C] + [np.array([vectors[w] for w in real], dtype=float)
                             for _, real in files_real])
     scale = allv.std(axis=0)
     scale[scale == 0] = 1.0
     weights = np.zeros(C.shape[1])
     weights[:len(FULL_WEIGHTS)] = FULL_WEIGHTS
+    weights[QUANTILE_COLUMNS] = 0.0
     acc_cols = slice(len(FULL_WEIGHTS), C.shape[1])
     free = np.ones(len(cands), dtype=bool)
     position = {c: i for i, c in enumerate(cands)}
     clashes = Clashes(pool)
     out = {name: [] for name, _ in files_real}
+    groups = range(len(settings.LENGTH_GROUPS))
 
     def take(word):
         if word in position:
@@ -516,30 +570,51 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
         for c in clashes.blocked([word]):
             free[position[c]] = False
     anchors = {}
-    per_level = catalogue.LINES // settings.LEVELS
+    quant = {}
     for name, real in files_real:
+        by_group = {g: sorted((w for w in real if length_group(w) == g),
+                              key=lambda w: (vectors[w][8], w)) for g in groups}
+        # each group's real items as the quantile reference of its anchors
+        Q = {}
+        for g in groups:
+            ref = np.array([vectors[w] for w in by_group[g]], dtype=float).reshape(-1, C.shape[1])
+            Q[g] = (ref[:, QUANTILE_COLUMNS] if len(ref) else np.zeros((1, len(QUANTILE_COLUMNS))))
+        quant[name] = Q
+        shares = group_shares([len(by_group[g]) for g in groups], catalogue.LINES)
         picks = []
-        for lv in range(1, settings.LEVELS + 1):
-            ws = sorted((w for w in real if levels[w] == lv), key=lambda w: (vectors[w][8], w))
-            step = len(ws) / per_level
-            picks += [ws[int((k + 0.5) * step)] for k in range(per_level)]
+        for g in groups:
+            ws = by_group[g]
+            step = len(ws) / shares[g] if shares[g] else 0
+            picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
         for c in fixed.get(name, []):
             v = np.array(vectors[c], dtype=float)
-            best = min(picks, key=lambda w: ((np.abs(vs[w] - v) / scale * weights).sum(), w))
+            best = min(picks, key=lambda w: (OTHER_GROUP * (length_group(w) != length_group(c))
+                                              + (np.abs(vs[w] - v) / scale * weights).sum(), w))
             picks.remove(best)
             out[name].append(c)
             take(c)
         random.Random(f"{seed}:{name}:anchors").shuffle(picks)
         anchors[name] = [(w, vs[w]) for w in picks]
+    cq = {}
     for k in range(max(len(a) for a in anchors.values())):
         for name, _ in files_real:
             if k >= len(anchors[name]):
                 continue
             w, v = anchors[name][k]
+            g = length_group(w)
+            if (name, g) not in cq:
+                ref = quant[name][g]
+                cq[(name, g)] = np.column_stack([quantiles(C[:, j], ref[:, i])
+                                                 for i, j in enumerate(QUANTILE_COLUMNS)])
+                cq[(name, g, "anchor")] = ref
+            ref = cq[(name, g, "anchor")]
+            vq = np.array([quantiles([v[j]], ref[:, i])[0] for i, j in enumerate(QUANTILE_COLUMNS)])
             d = (np.abs(C - v) / scale * weights).sum(axis=1)
+            d += QUANTILE_WEIGHT * np.abs(cq[(name, g)] - vq).sum(axis=1)
             d += 4.0 * np.abs(C[:, 0] - v[0]) + 10.0 * (C[:, 0] != v[0])
             d += 10.0 * np.abs(C[:, acc_cols] - v[acc_cols]).sum(axis=1)
+            d += OTHER_GROUP * (cgroup != g)
             d[~free] = np.inf
             i = int(np.argmin(d))
             if not np.isfinite(d[i]):
@@ -603,6 +678,10 @@ class FileSet:
         return words, np.array(self.labels()), X, rows, used
 
 
+# the thresholds of features.guesser, as quantiles of a file's scores
+GUESSER_QUANTILES = (0.1, 1 / 6, 0.25, 1 / 3, 0.5)
+
+
 def guesser_expectation(scores, levels):
     """Expected adjusted score of the simulated guesser (features.guesser)
     for each word-likeness score: the counts of yes answers of each level in
@@ -622,7 +701,7 @@ def guesser_expectation(scores, levels):
     for name, sc in scores.items():
         every = np.sort(sc)
         best = 0.0
-        for q in (0.1, 1 / 6, 0.25, 1 / 3, 0.5):
+        for q in GUESSER_QUANTILES:
             cut = every[int(q * len(every))]
             yes = sc >= cut
             p0 = pmf(yes[levels == 0].mean())
@@ -671,19 +750,43 @@ def control_share_near(points, X, y, exclude=None):
     return y[near].mean(axis=1)
 
 
+def boosting_model(seed=1):
+    """The refining's nonlinear model: gradient-boosted trees, seeded."""
+    from sklearn.ensemble import GradientBoostingClassifier
+    return GradientBoostingClassifier(n_estimators=settings.BOOSTING_TREES,
+                                      max_depth=settings.BOOSTING_DEPTH,
+                                      learning_rate=settings.BOOSTING_RATE, random_state=seed)
+
+
 class Judge:
     """The figures of the checker for a file's items, computed as the checker
-    computes them (same models, same folds), and the builder's loss: how far
-    they exceed targets set safely under the checker's bars."""
+    computes them (same models, same folds), the builder's own (a logistic
+    regression and gradient boosting on lexicon A alone, the crowding of
+    control items), and the builder's loss: how far they exceed targets set
+    safely under the checker's bars."""
 
     AUC_TARGET = 0.58
+    BOOSTING_TARGET = 0.60
     GUESSER_TARGET = 470.0
     PAIR_TARGET = 0.02
 
-    def __init__(self, repeats):
+    def __init__(self, repeats, boosting_repeats=1):
         self.repeats = repeats
+        self.boosting_repeats = boosting_repeats
 
-    def figures(self, fs):
+    def boosting(self, fs):
+        """The cross-validated AUC of gradient boosting on length, accents and
+        the features of lexicon A, on the refining's folds. Linear models on
+        the same columns can be at target while trees still tell the control
+        items apart through how the features go together (a length whose
+        control items sit low on the letter model)."""
+        words, y, X, rows, used = fs.arrays()
+        return features.cv_auc(boosting_model, X[:, LEXICON_A_COLUMNS], y, 1, self.boosting_repeats)
+
+    def figures(self, fs, boosted=None):
+        """The figures of fs; boosted: the gradient boosting figure to use
+        instead of computing it (the swap trials share the current one, and
+        only the best of them are judged by the trees)."""
         import numpy as np
         words, y, X, rows, used = fs.arrays()
         res = {"logistic": features.cv_auc(features.logistic_model, X, y, 1, self.repeats),
@@ -695,13 +798,18 @@ class Judge:
         res["a-old20"] = features.auc(list(X[:, 10]), list(y))
         near = control_share_near(X, X, y, np.arange(len(y)))
         res["neighbours-knn"] = features.auc(list(near), list(y))
+        res["a-letter-lm-groups"] = group_auc(-X[:, 8], y, X[:, 0])
+        res["a-boosting"] = self.boosting(fs) if boosted is None else boosted
         levels = np.array([fs.levels[w] for w in fs.real] + [0] * len(fs.controls))
         g = guesser_expectation(all_likeness(X), levels)
         return res, g
 
+    def target(self, measure):
+        return self.BOOSTING_TARGET if measure == "a-boosting" else self.AUC_TARGET
+
     def loss(self, figs):
         auc, g = figs
-        out = sum(max(0.0, (a - self.AUC_TARGET) / 0.01) ** 2 for a in auc.values())
+        out = sum(max(0.0, (a - self.target(m)) / 0.01) ** 2 for m, a in auc.items())
         out += sum(max(0.0, (x - self.GUESSER_TARGET) / 10.0) ** 2 for x in g.values())
         return out
 
@@ -733,6 +841,10 @@ def fakeness(fs, cands, figs):
     near = control_share_near(C, X, y, exclude)
     out = out + (near - near.mean()) / (near.std() or 1.0)
     auc, g = figs
+    if auc.get("a-boosting", 0.0) > Judge.BOOSTING_TARGET:
+        trees = boosting_model().fit(X[:, LEXICON_A_COLUMNS], y)
+        b = trees.decision_function(C[:, LEXICON_A_COLUMNS])
+        out = out + (b - b.mean()) / (b.std() or 1.0)
     allv = np.vstack([X, C])
     scores = all_likeness(allv)
     for name, v in scores.items():
@@ -740,10 +852,57 @@ def fakeness(fs, cands, figs):
         if excess:
             real = v[:len(fs.real)]
             out = out - excess * (v[len(words):] - real.mean()) / (real.std() or 1.0)
+            # the guesser says no below a quantile of the file: a control
+            # item under a cut counts whole, one just above it not at all
+            out = out + excess * below_cuts(v[len(words):], v[:len(words)])
+    excess = max(0.0, (auc.get("a-letter-lm-groups", 0.0) - Judge.AUC_TARGET) / 0.05)
+    if excess:
+        out = out - excess * group_z(list(zip(C[:, 8], C[:, 0])), X, y)
     return out
 
 
-def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixed=()):
+def group_auc(scores, y, lengths):
+    """The AUC of scores within each group of lengths
+    (settings.LENGTH_GROUPS), averaged with the groups' control items as
+    weights: over the file a letter model may tell control items little
+    while within one length they all sit low on it, which a tree model finds
+    through length, and which puts them under the guesser's thresholds."""
+    import numpy as np
+    groups = np.array([length_group("x" * int(n)) for n in lengths])
+    total, weight = 0.0, 0
+    for g in sorted(set(groups.tolist())):
+        rows = groups == g
+        n = int(y[rows].sum())
+        if n and n < rows.sum():
+            total += n * features.auc(list(scores[rows]), list(y[rows]))
+            weight += n
+    return total / weight if weight else 0.5
+
+
+def group_z(values, X, y):
+    """values (rows of full vectors' column 8, the letter model of lexicon
+    A) as z-scores among the real items of their own length group."""
+    import numpy as np
+    real = X[y == 0]
+    rg = np.array([length_group("x" * int(n)) for n in real[:, 0]])
+    out = np.zeros(len(values))
+    for i, (v, n) in enumerate(values):
+        ref = real[rg == length_group("x" * int(n)), 8]
+        if len(ref) > 1:
+            out[i] = (v - ref.mean()) / (ref.std() or 1.0)
+    return out
+
+
+def below_cuts(values, items):
+    """For each of values, how many of the guesser's thresholds (the
+    quantiles of items' scores that features.guesser tries) it falls under."""
+    import numpy as np
+    every = np.sort(np.asarray(items, dtype=float))
+    cuts = np.array([every[int(q * len(every))] for q in GUESSER_QUANTILES])
+    return (np.asarray(values, dtype=float)[:, None] < cuts[None, :]).sum(axis=1)
+
+
+def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixed=()):
     """Swaps control items for free candidates until the checker's models
     (cross-validated AUCs, the simulated guesser, and for two versions the
     difference of their AUCs) are under targets below the bars, or no swap
@@ -761,8 +920,9 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=400, tries=8, fixe
     clashes = Clashes(pool)
     names = sorted(sets)
     # cheap figures (one repeat of the folds) first, then the checker's own
-    for repeats, rounds in ((1, max_rounds), (settings.CV_REPEATS, max_rounds // 4)):
-        judge = Judge(repeats)
+    stages = ((1, 1, max_rounds), (settings.CV_REPEATS, 2, max_rounds // 10))
+    for repeats, boosting, rounds in stages:
+        judge = Judge(repeats, boosting)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
                                     log, rounds, tries, clashes, set(fixed))
     if log:
@@ -787,6 +947,10 @@ def like_for_like(word, free, least):
         if len(out) >= least:
             return out
     return out
+
+
+# swap trials of a round that the gradient boosting judges (it costs most)
+BOOSTED_TRIALS = 1
 
 
 def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
@@ -826,16 +990,22 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
                 stuck[n].add(out_word)
                 continue
             fk = fakeness(fs, free, figs[n])
-            best = None
+            trials = []
             for j in np.argsort(fk, kind="stable")[:tries]:
                 trial = list(fs.controls)
                 trial[worst] = free[int(j)]
                 fs2 = FileSet(fs.levels, trial, vectors, grams, index)
                 f2 = dict(figs)
+                f2[n] = judge.figures(fs2, boosted=figs[n][0]["a-boosting"])
+                trials.append((total(f2), len(trials), free[int(j)], fs2))
+            # the trees judge only the trials best on the other figures
+            best = None
+            for _, _, word, fs2 in sorted(trials)[:BOOSTED_TRIALS]:
+                f2 = dict(figs)
                 f2[n] = judge.figures(fs2)
                 t = total(f2)
                 if t < current and (best is None or t < best[0]):
-                    best = (t, free[int(j)], fs2, f2[n])
+                    best = (t, word, fs2, f2[n])
             if best is None:
                 stuck[n].add(out_word)
                 continue

@@ -129,8 +129,9 @@ class LookAlikes:
     of about its length (Dice coefficient): the mark of a misspelling that is
     more than one letter off, such as 'foundatead' for 'foundation'."""
 
-    def __init__(self, words, threshold):
+    def __init__(self, words, threshold, long_threshold=None):
         self.threshold = threshold
+        self.long_threshold = threshold if long_threshold is None else long_threshold
         self.words = sorted({strip_accents(w) for w in words})
         self.grams = [trigrams(w) for w in self.words]
         self.index = {}
@@ -144,7 +145,10 @@ class LookAlikes:
         for g in cg:
             for i in self.index.get(g, ()):
                 hits[i] = hits.get(i, 0) + 1
-        threshold = self.threshold if len(c) >= 9 else self.threshold + 0.05
+        if len(c) >= settings.LOOK_ALIKE_LONG_FROM:
+            threshold = self.long_threshold
+        else:
+            threshold = self.threshold if len(c) >= 9 else self.threshold + 0.05
         need = threshold * len(cg) / 2
         for i, n in hits.items():
             if n >= need and 2 * n / (len(cg) + len(self.grams[i])) >= threshold:

@@ -168,6 +168,9 @@ ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
                         # (word start and end included) occurs in two real words
 LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...
+LOOK_ALIKE_DICE_LONG = 0.6  # ... and from LOOK_ALIKE_LONG_FROM letters, where words of one
+LOOK_ALIKE_LONG_FROM = 10   # family share their long endings ("-issement", "-ateur") and an
+                            # ordinary derivation shares half its trigrams with another
 TEMPLATE_DICE = 0.6     # trigram likeness that makes a pseudoword a misspelling of its
                         # own template
 LOOK_ALIKE_TOP = 10000  # ... of one of this many most frequent forms
@@ -196,6 +199,18 @@ RARE_ENDING = 30        # ... when they end fewer than this many, so must its la
                         # letters and the one before ("-stión", not "-atión", in Spanish)
 RARE_ENDING_FROM = 8    # ... in a pseudoword of this many letters or more
 COMMON_ENDING_SHARE = 0.002  # an ending this common among the lemmas is kept as it is
+# Control items are matched to a file's real items within these groups of
+# lengths (letters, inclusive): each group gets anchors in proportion to its
+# real items and is filled from candidates of its own lengths. Over the whole
+# file the means may agree while one group's control items sit low on the
+# letter model or sparse in neighbours, which a tree model finds through
+# length and that feature together.
+LENGTH_GROUPS = ((3, 4), (5, 5), (6, 7), (8, 9), (10, 13))
+# The refining's own nonlinear model: gradient boosting on length, accents and
+# the lexicon-A features, on the refining's folds
+BOOSTING_TREES = 30
+BOOSTING_DEPTH = 2
+BOOSTING_RATE = 0.1
 
 # ---------------------------------------------------------------- measures (checker)
 

@@ -105,7 +105,14 @@ class SyllableMaker:
         self.common_endings = common_endings
         self.draws_per_part = settings.DRAWS_PER_CLUSTER
 
-    def variant(self, template, rng, attested):
+    def variant(self, template, rng, attested, score=None):
+        """A variant of template whose letter sequences are all attested, or
+        None. score: word -> how likely a letter model finds its letters;
+        when given, of the parts drawn for a place the one that makes the
+        likeliest word is taken, not the first attested one. Parts drawn at
+        their frequency alone keep every letter pair common but not the
+        longer sequences around them, and such variants sit far lower on a
+        letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
         n = len(syl)
@@ -133,6 +140,7 @@ class SyllableMaker:
             key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
             if not seg.has(key):
                 return None
+            best = None
             for _ in range(self.draws_per_part):
                 r = seg.draw(key, rng)
                 if not r or r == syl[i][k]:
@@ -141,10 +149,15 @@ class SyllableMaker:
                 trial[i][k] = r
                 word = join(trial)
                 if all(g in attested for g in rules.ngrams(word)):
-                    syl = trial
-                    break
-            else:
+                    if score is None:
+                        best = (0.0, trial)
+                        break
+                    sc = score(word)
+                    if best is None or sc > best[0]:
+                        best = (sc, trial)
+            if best is None:
                 return None
+            syl = best[1]
         word = join(syl)
         return word if word != template else None
 

@@ -83,7 +83,6 @@ class NeighboursTest(unittest.TestCase):
             with self.subTest(word):
                 self.assertEqual(near.near(word), expected)
 
-
 class TwoEditsTest(unittest.TestCase):
     def test_two_edits(self):
         near = rules.TwoEdits(["temperature", "telephone"])
@@ -114,6 +113,17 @@ class TwoEditsTest(unittest.TestCase):
         for c, word in cases:
             with self.subTest(c):
                 self.assertEqual(frag.of(c), word)
+
+    def test_look_alikes_of_long_words_need_more_in_common(self):
+        look = rules.LookAlikes(["abaissement", "foundation", "transportation"], 0.5, 0.6)
+        cases = [
+            ("foundatead", True),         # a misspelling of its word
+            ("abaissemant", True),
+            ("blanchissement", False),    # an ordinary derivation shares only the ending
+        ]
+        for word, expected in cases:
+            with self.subTest(word):
+                self.assertEqual(look.near(word), expected)
 
     def test_levenshtein_stops_at_its_limit(self):
         self.assertEqual(rules.levenshtein("kitten", "sitting", 3), 3)
@@ -409,6 +419,28 @@ class SyllablesTest(unittest.TestCase):
                     self.assertGreaterEqual(rules.osa(c, template, 2), 2, (template, c))
             self.assertGreater(len(seen), 5, template)
 
+    def test_a_letter_model_chooses_among_the_parts_drawn(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+
+        class Everything:
+            def __contains__(self, _):
+                return True
+
+        def likes_p(w):
+            return w.count("p")
+        plain, steered = [], []
+        for seed in range(200):
+            for out, score in ((plain, None), (steered, likes_p)):
+                c = maker.variant("cortina", random.Random(seed), Everything(), score)
+                if c is not None:
+                    out.append(likes_p(c))
+        self.assertTrue(plain and steered)
+        # the model's favourite letter comes out about three times as often
+        self.assertGreater(sum(steered) / len(steered), 2 * sum(plain) / len(plain))
+
 
 class CandidatesTest(unittest.TestCase):
     class Lang:
@@ -602,6 +634,134 @@ class LikenessTest(unittest.TestCase):
                 self.assertAlmostEqual(old, sum(ds) / likeness.NEAREST)
                 self.assertEqual(one, ds.count(1))
 
+
+class MatchingTest(unittest.TestCase):
+    """The control items are matched to a file's real items length group by
+    length group, on the quantiles of the group's real items."""
+
+    LETTERS = "bcdfglmnprstv"
+
+    def words(self, rng, n, length, taken):
+        out = []
+        while len(out) < n:
+            w = "".join(rng.choice(self.LETTERS if i % 2 == 0 else "aeiou") for i in range(length))
+            if w not in taken:
+                taken.add(w)
+                out.append(w)
+        return out
+
+    @staticmethod
+    def vector(w, lm, old20, one_edit, pairs=9.5):
+        v = [0.0] * len(pseudowords.FULL_WEIGHTS)
+        v[0] = len(w)
+        v[2], v[8], v[9], v[10], v[11], v[12] = lm, lm, lm - 2.0, old20, one_edit, pairs
+        return v
+
+    def test_groups_and_quantiles(self):
+        rng = random.Random(5)
+        taken = set()
+        vectors, levels = {}, {}
+        real = []
+        # real items: 5-letter words with many forms one edit away, 8-letter
+        # words with few (0 to 3), the letter model spread the same in both
+        for length, n, low, high in ((5, 150, 4.0, 20.0), (8, 350, 0.0, 3.0)):
+            for k, w in enumerate(self.words(rng, n, length, taken)):
+                vectors[w] = self.vector(w, -2.2 + 0.4 * k / n, 2.0, low + (high - low) * (k % 4) / 3)
+                levels[w] = 1 + k % settings.LEVELS
+                real.append(w)
+        pool = {}
+        # candidates: either on the real items' letter model with no forms one
+        # edit away, or a little low on it with the real items' neighbours. Over
+        # the whole file the 8-letter items' few neighbours weigh little (5-letter
+        # items have many); among the 8-letter real items they are what tells
+        for length, low, high in ((5, 4.0, 20.0), (8, 0.0, 3.0)):
+            for k, w in enumerate(self.words(rng, 200, length, taken)):
+                dense = k % 2 == 0
+                lm = -2.2 + 0.4 * (k // 2) / 100
+                vectors[w] = self.vector(w, lm, 2.0, low + (high - low) * ((k // 2) % 4) / 3
+                                         if dense else 0.0)
+                vectors[w][8] -= 0.1 if dense else 0.0
+                pool[w] = "head" + w
+        chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s")["f.txt"]
+        self.assertEqual(len(chosen), catalogue.LINES)
+        by_length = sorted(len(w) for w in chosen)
+        self.assertEqual(by_length.count(5), 30)   # 150 of 500 real items
+        self.assertEqual(by_length.count(8), 70)
+        for length in (5, 8):
+            ctl = sorted(vectors[w][11] for w in chosen if len(w) == length)
+            ref = sorted(vectors[w][11] for w in real if len(w) == length)
+            with self.subTest(length=length):
+                # the neighbourhood of the group's real items, not the letter model alone
+                self.assertGreater(sum(ctl) / len(ctl), 0.75 * sum(ref) / len(ref))
+
+    def test_an_anchor_is_filled_from_its_own_length_group(self):
+        rng = random.Random(6)
+        taken = set()
+        vectors, levels, real, pool = {}, {}, [], {}
+        for k, w in enumerate(self.words(rng, 500, 7, taken)):
+            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            levels[w] = 1 + k % settings.LEVELS
+            real.append(w)
+        # 6-letter candidates a little off, 8-letter ones (another group) exact
+        for length, lm in ((6, -2.5), (8, -2.0)):
+            for w in self.words(rng, 150, length, taken):
+                vectors[w] = self.vector(w, lm, 2.0, 3.0)
+                pool[w] = "head" + w
+        chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s")["f.txt"]
+        self.assertEqual({len(w) for w in chosen}, {6})
+
+    def test_group_shares(self):
+        self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])
+        self.assertEqual(sum(pseudowords.group_shares([1, 1, 1], 100)), 100)
+        self.assertEqual([pseudowords.length_group(w) for w in ("abc", "abcde", "abcdefg",
+                                                                "abcdefghi", "abcdefghijklm")],
+                         [0, 1, 2, 3, 4])
+
+
+class BoostingJudgeTest(unittest.TestCase):
+    """The refining judges a file also by gradient-boosted trees on lexicon
+    A's features, which see what linear models miss: control items that sit
+    low on the letter model at one length and high at another."""
+
+    def test_trees_see_what_linear_models_miss(self):
+        from sklearn.feature_extraction.text import CountVectorizer
+        rng = random.Random(8)
+        taken = set()
+        vectors, levels, controls = {}, {}, []
+        for k, w in enumerate(MatchingTest().words(rng, 500, 6, taken)):
+            vectors[w] = MatchingTest.vector(w, rng.gauss(-2.0, 0.3), 2.0, 3.0)
+            vectors[w][0] = 5 + k % 2
+            levels[w] = 1 + k % settings.LEVELS
+        for k, w in enumerate(MatchingTest().words(rng, 100, 6, taken)):
+            short = k % 2 == 0
+            # the same mean letter model, but low when short and high when long
+            vectors[w] = MatchingTest.vector(w, rng.gauss(-2.5 if short else -1.5, 0.1), 2.0, 3.0)
+            vectors[w][0] = 5 if short else 6
+            controls.append(w)
+        allw = sorted(vectors)
+        grams = CountVectorizer(analyzer="char_wb", ngram_range=(1, 3)).fit_transform(allw).tocsr()
+        fs = pseudowords.FileSet(levels, controls, vectors, grams, {w: i for i, w in enumerate(allw)})
+        judge = pseudowords.Judge(1)
+        auc, _ = judge.figures(fs)
+        self.assertLess(auc["a-logistic"], 0.6)
+        self.assertGreater(auc["a-boosting"], 0.8)
+        over = dict(auc, **{m: 0.5 for m in auc if m != "a-boosting"})
+        self.assertGreater(judge.loss((over, {})), 0)
+        self.assertEqual(judge.loss(({"a-boosting": pseudowords.Judge.BOOSTING_TARGET}, {})), 0)
+        # the same figure as before when the set is the same: seeded folds
+        self.assertEqual(judge.figures(fs)[0]["a-boosting"], auc["a-boosting"])
+
+
+    def test_the_letter_model_is_judged_within_length_groups(self):
+        import numpy as np
+        lm = np.array([-2.0, -2.1, -1.9, -2.05, -1.5, -1.4, -1.6, -1.45,   # real items
+                       -2.3, -2.4, -1.8, -1.9])                             # control items
+        y = np.array([0] * 8 + [1] * 4)
+        lengths = np.array([5] * 4 + [8] * 4 + [5, 5, 8, 8])
+        # every control item lies under every real item of its length, while
+        # over the file the long ones lie above the short real items
+        self.assertLess(features.auc(list(-lm), list(y)), 0.8)
+        self.assertEqual(pseudowords.group_auc(-lm, y, lengths), 1.0)
 
 class ReadBackTest(unittest.TestCase):
     """A rebuild keeps what was read fine, strikes what was read amiss, and

@@ -369,6 +369,11 @@ MATCH_WEIGHTS = [0.0, 0.0, 4.0, 1.0, 4.0, 1.0, 2.0, 1.0]
 TELLTALE_WEIGHT = 1.5
 
 
+# the headword of a control item kept from a file whose provenance does not
+# name one: no two such items count as made from the same headword
+UNKNOWN_TEMPLATE = "-"
+
+
 class Clashes:
     """Candidates that may not stand beside each other in the files of a
     language: made from the same headword, or within two edits of each other
@@ -381,7 +386,8 @@ class Clashes:
         self.pool = pool
         self.made_from = {}
         for c in sorted(pool):
-            self.made_from.setdefault(pool[c], []).append(c)
+            if pool[c] != UNKNOWN_TEMPLATE:
+                self.made_from.setdefault(pool[c], []).append(c)
         folded = {c: rules.fold(c) for c in pool}
         index = {}
         for c in sorted(pool):
@@ -399,7 +405,7 @@ class Clashes:
     def blocked(self, taken):
         """The candidates that clash with one of taken."""
         out = {c for t in taken for c in self.near.get(t, ())}
-        out |= {c for t in taken if t in self.pool for c in self.made_from[self.pool[t]]}
+        out |= {c for t in taken if t in self.pool for c in self.made_from.get(self.pool[t], ())}
         return out - set(taken)
 
 
@@ -588,6 +594,8 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
         for c in fixed.get(name, []):
+            if not free[position[c]]:
+                continue     # clashes with a kept item already taken
             v = np.array(vectors[c], dtype=float)
             best = min(picks, key=lambda w: (OTHER_GROUP * (length_group(w) != length_group(c))
                                               + (np.abs(vs[w] - v) / scale * weights).sum(), w))
@@ -902,7 +910,7 @@ def below_cuts(values, items):
     return (np.asarray(values, dtype=float)[:, None] < cuts[None, :]).sum(axis=1)
 
 
-def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixed=()):
+def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8):
     """Swaps control items for free candidates until the checker's models
     (cross-validated AUCs, the simulated guesser, and for two versions the
     difference of their AUCs) are under targets below the bars, or no swap
@@ -924,7 +932,7 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixe
     for repeats, boosting, rounds in stages:
         judge = Judge(repeats, boosting)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
-                                    log, rounds, tries, clashes, set(fixed))
+                                    log, rounds, tries, clashes)
     if log:
         for n in names:
             auc, g = judge.figures(sets[n])
@@ -954,9 +962,8 @@ BOOSTED_TRIALS = 1
 
 
 def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
-                  clashes, fixed=frozenset()):
-    """The swap rounds of refine() under one judge; the control items of
-    fixed (kept from a reading) are never swapped out."""
+                  clashes):
+    """The swap rounds of refine() under one judge."""
     import numpy as np
     figs = {n: judge.figures(sets[n]) for n in names}
 
@@ -977,8 +984,7 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
                 continue
             fs = sets[n]
             own = fakeness(fs, fs.controls, figs[n])
-            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]
-                     and fs.controls[i] not in fixed]
+            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]]
             if not order:
                 continue
             worst = int(order[0])

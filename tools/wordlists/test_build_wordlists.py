@@ -331,13 +331,16 @@ class ClashesTest(unittest.TestCase):
     def test_clashes(self):
         pool = {"cimir": "cumplir", "cimiré": "dormir", "cigatent": "gigante",
                 "gigatent": "elegante", "pelumar": "pelear", "sorvenil": "pelear",
-                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand"}
+                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand",
+                # kept from files whose provenance names no headword
+                "afferne": "-", "soudroir": "-"}
         clashes = pseudowords.Clashes(pool)
         cases = [(["cimir"], {"cimiré"}),
                  (["cigatent"], {"gigatent"}),
                  (["pelumar"], {"sorvenil"}),
                  (["tolbane"], set()),
                  (["hurer"], set()),         # two edits apart, but short
+                 (["afferne"], set()),
                  (["cimir", "pelumar"], {"cimiré", "sorvenil"})]
         for taken, expected in cases:
             with self.subTest(taken=taken):
@@ -380,9 +383,6 @@ class SyllablesTest(unittest.TestCase):
         attested = {g for w in words for g in rules.ngrams(w)}
         attested -= {"^bor", "^bort", "bort"}        # no "bortina"
 
-        class Everything:
-            def __contains__(self, _):
-                return True
         seg = maker.segments
         seen = set()
         for seed in range(300):
@@ -405,9 +405,6 @@ class SyllablesTest(unittest.TestCase):
                  "bota", "dama", "mesa", "lobo", "tinta", "sopa", "cara"]
         maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
 
-        class Everything:
-            def __contains__(self, _):
-                return True
         for template, ending in [("pera", "ra"), ("bota", "ta"), ("lobo", "")]:
             seen = set()
             for seed in range(200):
@@ -424,10 +421,6 @@ class SyllablesTest(unittest.TestCase):
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
                  "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
         maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
-
-        class Everything:
-            def __contains__(self, _):
-                return True
 
         def likes_p(w):
             return w.count("p")
@@ -709,6 +702,27 @@ class MatchingTest(unittest.TestCase):
                 pool[w] = "head" + w
         chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s")["f.txt"]
         self.assertEqual({len(w) for w in chosen}, {6})
+
+    def test_kept_items_that_clash_across_versions_keep_only_the_first(self):
+        rng = random.Random(7)
+        taken = {"cigatent", "gigatent", "sorvenil"}
+        vectors, levels, files, pool = {}, {}, [], {}
+        for name in ("a.txt", "b.txt"):
+            real = self.words(rng, 500, 8, taken)
+            for k, w in enumerate(real):
+                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+                levels[w] = 1 + k % settings.LEVELS
+            files.append((name, real))
+        for w in self.words(rng, 300, 8, taken) + ["cigatent", "gigatent", "sorvenil"]:
+            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            pool[w] = "head" + w
+        pool.update({"cigatent": "-", "gigatent": "-", "sorvenil": "-"})
+        kept = {"a.txt": ["cigatent"], "b.txt": ["gigatent", "sorvenil"]}
+        chosen = pseudowords.match_full(files, levels, pool, vectors, "s", kept)
+        self.assertIn("cigatent", chosen["a.txt"])
+        self.assertNotIn("gigatent", chosen["b.txt"])
+        self.assertIn("sorvenil", chosen["b.txt"])   # no headword named: no clash
+        self.assertEqual([len(c) for c in chosen.values()], [catalogue.LINES] * 2)
 
     def test_group_shares(self):
         self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])

@@ -388,8 +388,9 @@ class HeldOutTest(unittest.TestCase):
                 self.assertEqual(near.of(word), expected)
 
     def test_controls_of_two_versions(self):
-        controls = {"a": ["cigatent", "pelumar"], "b": ["gigatent", "sorvenil"]}
-        templates = {"a": {"pelumar": "pelear"}, "b": {"sorvenil": "pelear"}}
+        controls = {"a": ["cigatent", "pelumar", "afferne"], "b": ["gigatent", "sorvenil", "soudroir"]}
+        templates = {"a": {"pelumar": "pelear", "afferne": "-"},
+                     "b": {"sorvenil": "pelear", "soudroir": "-"}}
         faults = heldout.version_faults("a", "b", controls, templates)
         self.assertEqual(len(faults), 2, faults)
         self.assertIn("same headword 'pelear'", faults[0])

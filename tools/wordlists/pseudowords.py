@@ -307,7 +307,8 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
     (syllables.SyllableMaker). score: word -> how likely a letter model finds
     its letters, for the syllable maker to choose among the parts it draws
-    on every other try."""
+    on every other try, and for the rules to judge a template's variants
+    likeliest first."""
     import catalogue
     lemmas = {}
     for w in lang.lemmas:
@@ -320,13 +321,12 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     verdicts = {}     # candidate -> why the rules reject it (None: they do not)
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
-        got = 0
         # short strings are mostly words or near misses of words: short
         # templates get more tries, so that short control items, and control
         # items with neighbours, are not scarce; a template stops when its
         # last tries made nothing it had not made before
         short = len(t) <= settings.SHORT_TEMPLATE
-        made = set()
+        made = {}
         stale = 0
         for k in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
             # every other try lets the letter model choose the parts: the
@@ -344,8 +344,16 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
                     break
                 continue
             stale = 0
-            made.add(c)
-            if c in found or not settings.MIN_PSEUDO_LENGTH <= len(c) <= catalogue.MAX_WORD:
+            made[c] = len(made)
+        # the rules judge the variants likeliest on the letter model first:
+        # the rules take the most word-like away, and the survivors of a
+        # template in the order made would sit low on it
+        order = sorted((c for c in made if c not in found
+                        and settings.MIN_PSEUDO_LENGTH <= len(c) <= catalogue.MAX_WORD),
+                       key=lambda c: (-score(c), made[c]) if score is not None else made[c])
+        got = 0
+        for c in order:
+            if c in found:
                 continue
             if c not in verdicts:
                 verdicts[c] = rule.quick(c)

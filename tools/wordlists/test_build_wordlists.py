@@ -473,6 +473,28 @@ class CandidatesTest(unittest.TestCase):
             pseudowords.MAKERS.update(saved)
         self.assertEqual(found, {"dorvenu": template})
 
+    def test_a_template_keeps_its_likeliest_survivors(self):
+        class Many:
+            def __init__(self, *args):
+                pass
+
+            def variant(self, template, rng, attested, score=None):
+                return "".join(rng.choice("bdklmnprst") + rng.choice("aeiou") for _ in range(3))
+
+        class Rule(self.Rule):
+            def quick(self, c):        # the likeliest are near misses of words
+                return "near miss" if c.count("a") >= 2 else None
+        likely = lambda c: c.count("a")   # noqa: E731
+        saved = dict(pseudowords.MAKERS)
+        pseudowords.MAKERS["many"] = Many
+        try:
+            found = pseudowords.candidates(self.Lang(), ["tempora"], Rule(), "s", "many", likely)
+        finally:
+            pseudowords.MAKERS.clear()
+            pseudowords.MAKERS.update(saved)
+        self.assertEqual(len(found), settings.SURVIVORS_PER_TEMPLATE)
+        self.assertEqual({c.count("a") for c in found}, {1})
+
     def test_short_dictionary_forms_of_the_word_lists_lend_their_shape(self):
         readings = {"pan": [("pan", ["n"])], "mesa": [("mesa", ["n", "f"])],
                     "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])]}

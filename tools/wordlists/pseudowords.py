@@ -281,8 +281,10 @@ MAKERS = {"clusters": Maker, "syllables": syllables.SyllableMaker}
 def short_templates(lang, taken, analyse=None):
     """Content lemmas of the subtitles, and dictionary forms of the
     language's word lists that the analyser reads as their own content lemma,
-    of at most SHORT_WORDLIST_TEMPLATE letters, that are in neither taken nor
-    the block lists:
+    that are in neither taken nor the block lists: every one of at most
+    SHORT_WORDLIST_TEMPLATE letters, and the MIDDLE_TEMPLATES commonest in the
+    subtitles of up to MIDDLE_WORDLIST_TEMPLATE letters, where candidates are
+    scarcer than real items too:
     templates besides the headwords. Short strings are mostly words or near
     misses of words, so few short candidates survive the rules, and the
     headwords alone leave short control items far scarcer than short real
@@ -292,13 +294,17 @@ def short_templates(lang, taken, analyse=None):
     cfg = lang.cfg
     letters, vowels = set(cfg["letters"]), set(cfg["vowels"])
     words = sorted(w for w in set().union(*lang.wordlists) | set(lang.lemmas)
-                   if settings.MIN_PSEUDO_LENGTH <= len(w) <= settings.SHORT_WORDLIST_TEMPLATE
+                   if settings.MIN_PSEUDO_LENGTH <= len(w) <= settings.MIDDLE_WORDLIST_TEMPLATE
                    and set(w) <= letters and set(w) & vowels and w not in taken
                    and w not in lang.block and w not in lang.offensive and w not in lang.stop
                    and w not in lang.names)
     readings = (analyse or (lambda forms: lexicon.analyse(forms, cfg["analyser"])))(words)
-    return [w for w in words if w in lang.lemmas
-            or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
+    own = [w for w in words if w in lang.lemmas
+           or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
+    # of the longer ones, the commonest in the subtitles first
+    longer = sorted((w for w in own if len(w) > settings.SHORT_WORDLIST_TEMPLATE),
+                    key=lambda w: (-lang.counts.get(w, 0), w))[:settings.MIDDLE_TEMPLATES]
+    return sorted([w for w in own if len(w) <= settings.SHORT_WORDLIST_TEMPLATE] + longer)
 
 
 def candidates(lang, templates, rule, seed, maker="clusters", score=None):

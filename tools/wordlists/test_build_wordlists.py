@@ -497,12 +497,24 @@ class CandidatesTest(unittest.TestCase):
 
     def test_short_dictionary_forms_of_the_word_lists_lend_their_shape(self):
         readings = {"pan": [("pan", ["n"])], "mesa": [("mesa", ["n", "f"])],
-                    "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])]}
-        got = pseudowords.short_templates(self.Lang(), {"perro"},
-                                          lambda forms: {f: readings.get(f, []) for f in forms})
-        # not "cantar" (too long), "casas" (an inflected form), "xyz" (no vowel),
-        # "perro" (taken), "mono" (struck), "tonta" (a name)
-        self.assertEqual(got, ["mesa", "ocaso", "pan", "sol"])
+                    "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])],
+                    "camiseta": [("camiseta", ["n"])], "pelotazo": [("pelotazo", ["n"])],
+                    "portones": [("portón", ["n", "pl"])], "cantar": [("cantar", ["vblex"])],
+                    "mantequilla": [("mantequilla", ["n"])]}
+        lang = self.Lang()
+        lang.wordlists = [lang.wordlists[0] | {"camiseta", "pelotazo", "portones", "mantequilla"}]
+        lang.counts = {"camiseta": 5, "pelotazo": 9, "portones": 20, "mantequilla": 30}
+        saved = settings.MIDDLE_TEMPLATES
+        settings.MIDDLE_TEMPLATES = 1
+        try:
+            got = pseudowords.short_templates(lang, {"perro"},
+                                              lambda forms: {f: readings.get(f, []) for f in forms})
+        finally:
+            settings.MIDDLE_TEMPLATES = saved
+        # not "casas" or "portones" (inflected forms), "xyz" (no vowel), "perro" (taken),
+        # "mono" (struck), "tonta" (a name), "mantequilla" (too long); of the longer
+        # ones only the commonest, "pelotazo"
+        self.assertEqual(got, ["cantar", "mesa", "ocaso", "pan", "pelotazo", "sol"])
 
 
 class NearMissRuleTest(unittest.TestCase):

@@ -7,6 +7,7 @@ in length, accents, ending and letter-sequence probability."""
 import bisect
 import random
 
+import bands
 import lexicon
 import rules
 import features
@@ -522,14 +523,7 @@ QUANTILE_WEIGHT = 6.0
 OTHER_GROUP = 100.0
 
 
-def length_group(word):
-    """The index of word's group in settings.LENGTH_GROUPS (the last for a
-    longer word, the first for a shorter one)."""
-    n = len(word)
-    for i, (lo, hi) in enumerate(settings.LENGTH_GROUPS):
-        if n <= hi:
-            return i
-    return len(settings.LENGTH_GROUPS) - 1
+length_group = bands.length_group
 
 
 def group_shares(counts, total):

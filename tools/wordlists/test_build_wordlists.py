@@ -165,6 +165,19 @@ class DealTest(unittest.TestCase):
         self.assertLessEqual(abs(sum(r for r, _ in a) - sum(r for r, _ in b)), 200)
         self.assertFalse({w for _, w in a} & {w for _, w in b})
 
+    def test_versions_get_the_same_short_words(self):
+        # every fourth word in rank order short: A B B A alone would give
+        # them all to one version
+        lengths = (4, 8, 7, 11)
+        chosen = [(r, chr(97 + r % 26) + chr(97 + r // 26) + "a" * (lengths[(r - 1) % 4] - 2))
+                  for r in range(1, 201)]
+        a, b = bands.deal(chosen, 2, set())
+        self.assertEqual((len(a), len(b)), (100, 100))
+        for g in range(len(settings.LENGTH_GROUPS)):
+            with self.subTest(group=g):
+                self.assertLessEqual(abs(sum(bands.length_group(w) == g for _, w in a)
+                                         - sum(bands.length_group(w) == g for _, w in b)), 1)
+
 
 class MeasuresTest(unittest.TestCase):
     def test_letter_model_is_a_distribution(self):

@@ -233,7 +233,7 @@ def build_language(code, args, shared):
             meta[w] = ("-", 0, "pseudoword from " + pool[w])
     for n in names:
         items = output.write_file(args.out, n, per_file[n], meta, random.Random(f"{args.seed}:{n}"))
-        reading.write_sheet(n, items, read[n], args.reading)
+        reading.write_sheet(n, items, read[n], args.reading, [read[m] for m in names if m != n])
     for why in sorted(lang.rejections):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
 

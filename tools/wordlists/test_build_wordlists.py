@@ -841,20 +841,26 @@ class ReadBackTest(unittest.TestCase):
         self.assertEqual(read.struck_controls, {"cimiré"})
         self.assertEqual(read.struck_real, {"inclus"})
         self.assertTrue(os.path.exists(prov))
-        items = [(1, 0, "blurk"), (1, 1, "maison"), (1, 0, "fravon"), (2, 1, "porte")]
+        items = [(1, 0, "fravon"), (1, 1, "maison"), (1, 0, "blurk"), (2, 1, "porte"),
+                 (2, 1, "jardin")]
+        other = reading.ReadBack([("jardin", "ok", ""), ("porte", "band", "far more common")])
         sheet = os.path.join(folder, "sheet")
-        reading.write_sheet("french5k.txt", items, read, sheet)
+        reading.write_sheet("french5k.txt", items, read, sheet, [other])
         rows = reading.load("french5k.txt", sheet)
-        # What the reading struck is remembered after the file's rows, so that a later build
-        # still strikes it.
-        self.assertEqual(rows, [("blurk", "f", ""), ("maison", "ok", ""), ("fravon", "", ""),
-                                ("porte", "", ""), ("cimiré", "e", "conjugated look"),
-                                ("inclus", "form", "of inclure")])
+        # What was read of items no longer in the file is remembered after the file's rows, so
+        # that a later build still strikes what was struck and need not read again what was
+        # read fine; a fine reading of the other version carries over.
+        self.assertEqual(rows, [("fravon", "", ""), ("maison", "ok", ""), ("blurk", "f", ""),
+                                ("porte", "", ""), ("jardin", "ok", ""),
+                                ("cimiré", "e", "conjugated look"), ("inclus", "form", "of inclure")])
         again = reading.read_back("french5k.txt", sheet)
         self.assertEqual((again.struck_controls, again.struck_real), ({"cimiré"}, {"inclus"}))
         self.assertEqual(reading.faults("french5k.txt", items, sheet),
                          ["french5k.txt: reading: 2 items not read yet (class left empty)"])
         self.assertEqual(reading.counts(rows, items), (0, 1, 0, 2))
+        # a control read fine and no longer taken stays on record
+        reading.write_sheet("french5k.txt", items[1:2], read, sheet)
+        self.assertIn(("blurk", "f", ""), reading.load("french5k.txt", sheet))
         self.assertEqual(reading.read_back("english5k.txt", folder).kept_controls, [])
 
 

@@ -313,7 +313,8 @@ class ReadingTest(unittest.TestCase):
             ("rows waiting for their reader", fine[:3] + [("tresk", "", ""), ("went", "", "")],
              ["2 items not read yet"]),
             ("an item struck at an earlier build", fine + [("grobe", "c", "globe")], []),
-            ("a stray row", fine + [("grobe", "f", "")], ["'grobe' is no item of the file"]),
+            ("an item read fine at an earlier build", fine + [("grobe", "f", "")], []),
+            ("a stray row", fine + [("grobe", "", "")], ["'grobe' is no item of the file"]),
         ]
         for what, rows, expected in cases:
             with self.subTest(what):

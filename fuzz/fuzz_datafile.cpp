@@ -24,13 +24,16 @@ public:
                 }
             }
         }
-        quorvel::report::appendCsvRow(csv, r);
+        row.appendRow(r, {});
+        csv += row.text();
+        row.clear();
         ++records;
     }
     void diagnostic(const quorvel::report::Diagnostic& d) override {
         ++diagnostics;
         csv += d.message;
     }
+    quorvel::report::CsvBlock row{4096};
     std::string csv;
     long long records = 0;
     long long diagnostics = 0;

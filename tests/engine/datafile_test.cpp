@@ -375,8 +375,11 @@ TEST_F(DataFile, LineAndLineEndGoInOneWrite) {
     EXPECT_EQ(readFile(file), kept + line + "\r\n");
 }
 
-// A copy killed at any moment while appending leaves only whole lines behind.
-TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
+// A copy killed at any moment while appending leaves whole lines behind. The one exception is
+// the system's: a write to a file that crosses a page is cut short at the page boundary once
+// its writer is killed, so the start of that line may stay. It then stands on a line of its
+// own: the next append begins with a line end, and no record is ever joined to it.
+TEST_F(DataFile, KilledWriterLeavesWholeLinesOrAStartOnItsOwnLine) {
     writeFile(file, "");
     const std::string record(200, 'k');
     std::srand(20261215);
@@ -398,12 +401,23 @@ TEST_F(DataFile, KilledWriterNeverLeavesHalfALine) {
         ::waitpid(pid, &status, 0);
     }
     const std::string text = readFile(file);
-    const std::string whole = record + "\r\n";
-    ASSERT_GE(text.size(), 40 * whole.size()) << "a writer was killed before its first line";
-    ASSERT_EQ(text.size() % whole.size(), 0u);
-    for (std::size_t at = 0; at < text.size(); at += whole.size()) {
-        ASSERT_EQ(text.compare(at, whole.size(), whole), 0) << "at byte " << at;
+    int whole = 0;
+    int starts = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line == record) {
+            ++whole;
+        } else {
+            ASSERT_TRUE(!line.empty() && record.starts_with(line)) << "at byte " << at;
+            ++starts;
+        }
+        // CR LF, or a lone CR or LF where a write was cut inside the line end; the last
+        // line may have none when its writer was killed in it
+        at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     }
+    EXPECT_GE(whole, 40) << "a writer was killed before its first line";
+    EXPECT_LE(starts, 40);
 }
 
 TEST(FileErrorMessage, MapsSystemErrors) {

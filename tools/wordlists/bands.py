@@ -160,12 +160,37 @@ def spread(items, n, lo, hi):
 def deal(chosen, nfiles, english):
     """Deals a band's (rank, word) choices to the versions: consecutive words
     in rank order go A B B A, English look-alikes and the other words each on
-    their own, so the versions get the same spread of ranks and the same
-    number of words spelled like English words. Returns one list per file."""
+    their own, and within them each group of lengths (settings.LENGTH_GROUPS)
+    on its own, so the versions get the same spread of ranks, the same number
+    of words spelled like English words and the same number of short words
+    (short real items are where control items are hardest to make alike).
+    Where a group's count is odd, its spare word goes to the version that has
+    fewer so far. Returns one list per file."""
     out = [[] for _ in range(nfiles)]
     if nfiles == 1:
         out[0] = list(chosen)
         return out
+    groups = {}
+    for c in chosen:
+        groups.setdefault((c[1] not in english, length_group(c[1])), []).append(c)
+    for key in sorted(groups):
+        sides = [(i % 2) ^ ((i // 2) % 2) for i in range(len(groups[key]))]
+        if (sides.count(0) - sides.count(1)) * (len(out[0]) - len(out[1])) > 0:
+            sides = [1 - k for k in sides]
+        for item, k in zip(groups[key], sides):
+            out[k].append(item)
+    for o in out:
+        o.sort()
+    return out
+
+
+def length_group(word):
+    """The index of word's group in settings.LENGTH_GROUPS."""
+    n = len(word)
+    for i, (lo, hi) in enumerate(settings.LENGTH_GROUPS):
+        if n <= hi:
+            return i
+    return len(settings.LENGTH_GROUPS) - 1
     for group in ([c for c in chosen if c[1] in english], [c for c in chosen if c[1] not in english]):
         for i, item in enumerate(group):
             out[(i % 2) ^ ((i // 2) % 2)].append(item)

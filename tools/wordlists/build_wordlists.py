@@ -199,7 +199,10 @@ def build_language(code, args, shared):
                                   score=lambda w: likeness.mean_logprob(model, w))
     for c in sorted(struck_controls):
         pool.pop(c, None)
+    # a control item read fine is offered again, first in line, when it still
+    # keeps the rules; the refining may swap it out like any other
     for n in names:
+        kept[n] = [c for c in kept[n] if c in pool or keeps_rules(c, rule, lang)]
         for c in kept[n]:
             pool[c] = read[n].templates.get(c, pool.get(c, "-"))
     log(code, f"{len(pool)} pseudoword candidates survived")
@@ -223,17 +226,26 @@ def build_language(code, args, shared):
     sub = {c: pool[c] for c in short}
     chosen = pseudowords.match_full(files_real, levels, sub, vectors, args.seed, kept)
     chosen = pseudowords.refine({n: {w: lv for lv in per_file[n] for w in per_file[n][lv]} for n in names},
-                                chosen, sub, vectors, log=lambda t: log(code, t),
-                                fixed={c for n in names for c in kept[n]})
+                                chosen, sub, vectors, log=lambda t: log(code, t))
     for n in names:
         per_file[n][0] = chosen[n]
         for w in chosen[n]:
             meta[w] = ("-", 0, "pseudoword from " + pool[w])
     for n in names:
         items = output.write_file(args.out, n, per_file[n], meta, random.Random(f"{args.seed}:{n}"))
-        reading.write_sheet(n, items, read[n], args.reading)
+        reading.write_sheet(n, items, read[n], args.reading, [read[m] for m in names if m != n])
     for why in sorted(lang.rejections):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
+
+
+def keeps_rules(c, rule, lang):
+    """Whether a control item kept from a reading still keeps the rules that
+    every new control item keeps; if not, it is logged and not offered."""
+    why = rule.quick(c) or rule.known([c]).get(c)
+    if why:
+        lang.reject("pseudo: read fine but " + why.split(" ")[0] + " " + why.split(" ")[-1])
+        log(lang.code, f"control item {c!r} was read fine but breaks a rule: {why}")
+    return not why
 
 
 def shape_summary(words):

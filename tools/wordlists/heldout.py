@@ -464,10 +464,11 @@ def version_faults(a, b, controls, templates):
     form of the other: "cimir", "cimiré"). controls: name -> [word]; templates: name -> {word: headword}."""
     faults = []
     if a != b:
+        # "-": a file's provenance names no headword for the item
         first = {}
         for w in controls[a]:
             t = templates[a].get(w)
-            if t:
+            if t and t != "-":
                 first.setdefault(t, w)
         for w in controls[b]:
             t = templates[b].get(w)

@@ -7,6 +7,7 @@ in length, accents, ending and letter-sequence probability."""
 import bisect
 import random
 
+import bands
 import lexicon
 import rules
 import features
@@ -281,8 +282,10 @@ MAKERS = {"clusters": Maker, "syllables": syllables.SyllableMaker}
 def short_templates(lang, taken, analyse=None):
     """Content lemmas of the subtitles, and dictionary forms of the
     language's word lists that the analyser reads as their own content lemma,
-    of at most SHORT_WORDLIST_TEMPLATE letters, that are in neither taken nor
-    the block lists:
+    that are in neither taken nor the block lists: every one of at most
+    SHORT_WORDLIST_TEMPLATE letters, and the MIDDLE_TEMPLATES commonest in the
+    subtitles of up to MIDDLE_WORDLIST_TEMPLATE letters, where candidates are
+    scarcer than real items too:
     templates besides the headwords. Short strings are mostly words or near
     misses of words, so few short candidates survive the rules, and the
     headwords alone leave short control items far scarcer than short real
@@ -292,13 +295,17 @@ def short_templates(lang, taken, analyse=None):
     cfg = lang.cfg
     letters, vowels = set(cfg["letters"]), set(cfg["vowels"])
     words = sorted(w for w in set().union(*lang.wordlists) | set(lang.lemmas)
-                   if settings.MIN_PSEUDO_LENGTH <= len(w) <= settings.SHORT_WORDLIST_TEMPLATE
+                   if settings.MIN_PSEUDO_LENGTH <= len(w) <= settings.MIDDLE_WORDLIST_TEMPLATE
                    and set(w) <= letters and set(w) & vowels and w not in taken
                    and w not in lang.block and w not in lang.offensive and w not in lang.stop
                    and w not in lang.names)
     readings = (analyse or (lambda forms: lexicon.analyse(forms, cfg["analyser"])))(words)
-    return [w for w in words if w in lang.lemmas
-            or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
+    own = [w for w in words if w in lang.lemmas
+           or any(lemmas.reading_key(l, t) == (w, "C") for l, t in readings.get(w, []))]
+    # of the longer ones, the commonest in the subtitles first
+    longer = sorted((w for w in own if len(w) > settings.SHORT_WORDLIST_TEMPLATE),
+                    key=lambda w: (-lang.counts.get(w, 0), w))[:settings.MIDDLE_TEMPLATES]
+    return sorted([w for w in own if len(w) <= settings.SHORT_WORDLIST_TEMPLATE] + longer)
 
 
 def candidates(lang, templates, rule, seed, maker="clusters", score=None):
@@ -307,7 +314,8 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     consonant or vowel clusters (Maker), "syllables" onsets, nuclei or codas
     (syllables.SyllableMaker). score: word -> how likely a letter model finds
     its letters, for the syllable maker to choose among the parts it draws
-    on every other try."""
+    on every other try, and for the rules to judge a template's variants
+    likeliest first."""
     import catalogue
     lemmas = {}
     for w in lang.lemmas:
@@ -320,13 +328,12 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     verdicts = {}     # candidate -> why the rules reject it (None: they do not)
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
-        got = 0
         # short strings are mostly words or near misses of words: short
         # templates get more tries, so that short control items, and control
         # items with neighbours, are not scarce; a template stops when its
         # last tries made nothing it had not made before
         short = len(t) <= settings.SHORT_TEMPLATE
-        made = set()
+        made = {}
         stale = 0
         for k in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
             # every other try lets the letter model choose the parts: the
@@ -344,8 +351,16 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
                     break
                 continue
             stale = 0
-            made.add(c)
-            if c in found or not settings.MIN_PSEUDO_LENGTH <= len(c) <= catalogue.MAX_WORD:
+            made[c] = len(made)
+        # the rules judge the variants likeliest on the letter model first:
+        # the rules take the most word-like away, and the survivors of a
+        # template in the order made would sit low on it
+        order = sorted((c for c in made if c not in found
+                        and settings.MIN_PSEUDO_LENGTH <= len(c) <= catalogue.MAX_WORD),
+                       key=lambda c: (-score(c), made[c]) if score is not None else made[c])
+        got = 0
+        for c in order:
+            if c in found:
                 continue
             if c not in verdicts:
                 verdicts[c] = rule.quick(c)
@@ -369,6 +384,11 @@ MATCH_WEIGHTS = [0.0, 0.0, 4.0, 1.0, 4.0, 1.0, 2.0, 1.0]
 TELLTALE_WEIGHT = 1.5
 
 
+# the headword of a control item kept from a file whose provenance does not
+# name one: no two such items count as made from the same headword
+UNKNOWN_TEMPLATE = "-"
+
+
 class Clashes:
     """Candidates that may not stand beside each other in the files of a
     language: made from the same headword, or within two edits of each other
@@ -381,7 +401,8 @@ class Clashes:
         self.pool = pool
         self.made_from = {}
         for c in sorted(pool):
-            self.made_from.setdefault(pool[c], []).append(c)
+            if pool[c] != UNKNOWN_TEMPLATE:
+                self.made_from.setdefault(pool[c], []).append(c)
         folded = {c: rules.fold(c) for c in pool}
         index = {}
         for c in sorted(pool):
@@ -399,7 +420,7 @@ class Clashes:
     def blocked(self, taken):
         """The candidates that clash with one of taken."""
         out = {c for t in taken for c in self.near.get(t, ())}
-        out |= {c for t in taken if t in self.pool for c in self.made_from[self.pool[t]]}
+        out |= {c for t in taken if t in self.pool for c in self.made_from.get(self.pool[t], ())}
         return out - set(taken)
 
 
@@ -502,14 +523,7 @@ QUANTILE_WEIGHT = 6.0
 OTHER_GROUP = 100.0
 
 
-def length_group(word):
-    """The index of word's group in settings.LENGTH_GROUPS (the last for a
-    longer word, the first for a shorter one)."""
-    n = len(word)
-    for i, (lo, hi) in enumerate(settings.LENGTH_GROUPS):
-        if n <= hi:
-            return i
-    return len(settings.LENGTH_GROUPS) - 1
+length_group = bands.length_group
 
 
 def group_shares(counts, total):
@@ -588,6 +602,8 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
         for c in fixed.get(name, []):
+            if not free[position[c]]:
+                continue     # clashes with a kept item already taken
             v = np.array(vectors[c], dtype=float)
             best = min(picks, key=lambda w: (OTHER_GROUP * (length_group(w) != length_group(c))
                                               + (np.abs(vs[w] - v) / scale * weights).sum(), w))
@@ -902,7 +918,7 @@ def below_cuts(values, items):
     return (np.asarray(values, dtype=float)[:, None] < cuts[None, :]).sum(axis=1)
 
 
-def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixed=()):
+def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8):
     """Swaps control items for free candidates until the checker's models
     (cross-validated AUCs, the simulated guesser, and for two versions the
     difference of their AUCs) are under targets below the bars, or no swap
@@ -924,7 +940,7 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8, fixe
     for repeats, boosting, rounds in stages:
         judge = Judge(repeats, boosting)
         sets, taken = refine_rounds(sets, taken, cands, judge, names, vectors, grams, index,
-                                    log, rounds, tries, clashes, set(fixed))
+                                    log, rounds, tries, clashes)
     if log:
         for n in names:
             auc, g = judge.figures(sets[n])
@@ -954,9 +970,8 @@ BOOSTED_TRIALS = 1
 
 
 def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, max_rounds, tries,
-                  clashes, fixed=frozenset()):
-    """The swap rounds of refine() under one judge; the control items of
-    fixed (kept from a reading) are never swapped out."""
+                  clashes):
+    """The swap rounds of refine() under one judge."""
     import numpy as np
     figs = {n: judge.figures(sets[n]) for n in names}
 
@@ -977,8 +992,7 @@ def refine_rounds(sets, taken, cands, judge, names, vectors, grams, index, log, 
                 continue
             fs = sets[n]
             own = fakeness(fs, fs.controls, figs[n])
-            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]
-                     and fs.controls[i] not in fixed]
+            order = [i for i in np.argsort(-own, kind="stable") if fs.controls[i] not in stuck[n]]
             if not order:
                 continue
             worst = int(order[0])

@@ -56,12 +56,6 @@ def load(name, folder=READING_DIR):
     return rows
 
 
-def struck(cls):
-    """Whether a class strikes its item: a control item of class a-e or a
-    flagged real item."""
-    return cls in CONTROL_CLASSES and cls != "f" or cls in REAL_CLASSES and cls != "ok"
-
-
 def counts(rows, items=None):
     """(control items of class a-e, control items of class f, real items
     flagged, items not read yet: rows whose class is left empty), of the
@@ -94,7 +88,7 @@ def faults(name, items, folder=READING_DIR):
             out.append(f"{name}: reading: {word!r} read twice")
         seen.add(word)
         if word not in level:
-            if not struck(cls):  # an item struck at an earlier build is remembered
+            if not cls:  # an item read at an earlier build is remembered
                 out.append(f"{name}: reading: {word!r} is no item of the file")
             continue
         if not cls:
@@ -151,20 +145,27 @@ def read_back(name, folder=READING_DIR, provenance_dir=None):
     return ReadBack(rows, templates)
 
 
-def write_sheet(name, items, read, folder=READING_DIR):
+def write_sheet(name, items, read, folder=READING_DIR, others=()):
     """Writes the reading sheet of a rebuilt file: one row an item in file
     order, with the class and note already read for it, or an empty class
-    for a reader to fill in. Then the rows of the items the reading struck
-    that are no longer in the file, so that no later build offers them again;
-    rows of other items no longer in the file are dropped.
-    items: [(line, level, word)]; read: the file's ReadBack."""
+    for a reader to fill in. Then the rows of every item read that is no
+    longer in the file: what the reading struck, so that no later build
+    offers it again, and what it read fine, so that a later build that takes
+    the item again need not have it read again.
+    items: [(line, level, word)]; read: the file's ReadBack; others: the
+    ReadBacks of the other versions of the language, whose fine readings
+    carry over to an item dealt to this file since (a reading's flags strike
+    their item from every version)."""
     os.makedirs(folder, exist_ok=True)
     in_file = {w for _, _, w in items}
     with open(path_of(name, folder), "w", encoding="utf-8", newline="\n") as f:
         f.write("item\tclass\tnote\n")
         for _, _, w in items:
             cls, note = read.rows.get(w, ("", ""))
+            if not cls:
+                cls, note = next((o.rows[w] for o in others
+                                  if o.rows.get(w, ("",))[0] in ("f", "ok")), ("", ""))
             f.write(f"{w}\t{cls}\t{note}\n")
         for w, (cls, note) in read.rows.items():
-            if w not in in_file and struck(cls):
+            if w not in in_file and cls:
                 f.write(f"{w}\t{cls}\t{note}\n")

@@ -157,8 +157,10 @@ SHORTLIST_PER_ITEM = 100
 TRIES_PER_TEMPLATE = 400 # candidates made from one template at most
 TRIES_SHORT_TEMPLATE = 4000  # ... from a template of at most SHORT_TEMPLATE letters
 SHORT_TEMPLATE = 6
-SHORT_WORDLIST_TEMPLATE = 5  # dictionary forms of the word lists up to this length
+SHORT_WORDLIST_TEMPLATE = 6  # dictionary forms of the word lists up to this length
                         # lend their shape too (pseudowords.short_templates)
+MIDDLE_WORDLIST_TEMPLATE = 8  # ... and the commonest of them up to this length,
+MIDDLE_TEMPLATES = 3000       # this many
 STALE_TRIES = 100       # a template stops after this many tries in a row that made
                         # nothing new
 SURVIVORS_PER_TEMPLATE = 40 # candidates kept from one template at most

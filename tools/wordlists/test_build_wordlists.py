@@ -165,6 +165,19 @@ class DealTest(unittest.TestCase):
         self.assertLessEqual(abs(sum(r for r, _ in a) - sum(r for r, _ in b)), 200)
         self.assertFalse({w for _, w in a} & {w for _, w in b})
 
+    def test_versions_get_the_same_short_words(self):
+        # every fourth word in rank order short: A B B A alone would give
+        # them all to one version
+        lengths = (4, 8, 7, 11)
+        chosen = [(r, chr(97 + r % 26) + chr(97 + r // 26) + "a" * (lengths[(r - 1) % 4] - 2))
+                  for r in range(1, 201)]
+        a, b = bands.deal(chosen, 2, set())
+        self.assertEqual((len(a), len(b)), (100, 100))
+        for g in range(len(settings.LENGTH_GROUPS)):
+            with self.subTest(group=g):
+                self.assertLessEqual(abs(sum(bands.length_group(w) == g for _, w in a)
+                                         - sum(bands.length_group(w) == g for _, w in b)), 1)
+
 
 class MeasuresTest(unittest.TestCase):
     def test_letter_model_is_a_distribution(self):
@@ -331,13 +344,16 @@ class ClashesTest(unittest.TestCase):
     def test_clashes(self):
         pool = {"cimir": "cumplir", "cimiré": "dormir", "cigatent": "gigante",
                 "gigatent": "elegante", "pelumar": "pelear", "sorvenil": "pelear",
-                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand"}
+                "tolbane": "cabaña", "hurer": "hurt", "haner": "hand",
+                # kept from files whose provenance names no headword
+                "afferne": "-", "soudroir": "-"}
         clashes = pseudowords.Clashes(pool)
         cases = [(["cimir"], {"cimiré"}),
                  (["cigatent"], {"gigatent"}),
                  (["pelumar"], {"sorvenil"}),
                  (["tolbane"], set()),
                  (["hurer"], set()),         # two edits apart, but short
+                 (["afferne"], set()),
                  (["cimir", "pelumar"], {"cimiré", "sorvenil"})]
         for taken, expected in cases:
             with self.subTest(taken=taken):
@@ -380,9 +396,6 @@ class SyllablesTest(unittest.TestCase):
         attested = {g for w in words for g in rules.ngrams(w)}
         attested -= {"^bor", "^bort", "bort"}        # no "bortina"
 
-        class Everything:
-            def __contains__(self, _):
-                return True
         seg = maker.segments
         seen = set()
         for seed in range(300):
@@ -405,9 +418,6 @@ class SyllablesTest(unittest.TestCase):
                  "bota", "dama", "mesa", "lobo", "tinta", "sopa", "cara"]
         maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
 
-        class Everything:
-            def __contains__(self, _):
-                return True
         for template, ending in [("pera", "ra"), ("bota", "ta"), ("lobo", "")]:
             seen = set()
             for seed in range(200):
@@ -424,10 +434,6 @@ class SyllablesTest(unittest.TestCase):
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
                  "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
         maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
-
-        class Everything:
-            def __contains__(self, _):
-                return True
 
         def likes_p(w):
             return w.count("p")
@@ -480,14 +486,48 @@ class CandidatesTest(unittest.TestCase):
             pseudowords.MAKERS.update(saved)
         self.assertEqual(found, {"dorvenu": template})
 
+    def test_a_template_keeps_its_likeliest_survivors(self):
+        class Many:
+            def __init__(self, *args):
+                pass
+
+            def variant(self, template, rng, attested, score=None):
+                return "".join(rng.choice("bdklmnprst") + rng.choice("aeiou") for _ in range(3))
+
+        class Rule(self.Rule):
+            def quick(self, c):        # the likeliest are near misses of words
+                return "near miss" if c.count("a") >= 2 else None
+        likely = lambda c: c.count("a")   # noqa: E731
+        saved = dict(pseudowords.MAKERS)
+        pseudowords.MAKERS["many"] = Many
+        try:
+            found = pseudowords.candidates(self.Lang(), ["tempora"], Rule(), "s", "many", likely)
+        finally:
+            pseudowords.MAKERS.clear()
+            pseudowords.MAKERS.update(saved)
+        self.assertEqual(len(found), settings.SURVIVORS_PER_TEMPLATE)
+        self.assertEqual({c.count("a") for c in found}, {1})
+
     def test_short_dictionary_forms_of_the_word_lists_lend_their_shape(self):
         readings = {"pan": [("pan", ["n"])], "mesa": [("mesa", ["n", "f"])],
-                    "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])]}
-        got = pseudowords.short_templates(self.Lang(), {"perro"},
-                                          lambda forms: {f: readings.get(f, []) for f in forms})
-        # not "cantar" (too long), "casas" (an inflected form), "xyz" (no vowel),
-        # "perro" (taken), "mono" (struck), "tonta" (a name)
-        self.assertEqual(got, ["mesa", "ocaso", "pan", "sol"])
+                    "casas": [("casa", ["n", "pl"])], "perro": [("perro", ["n"])],
+                    "camiseta": [("camiseta", ["n"])], "pelotazo": [("pelotazo", ["n"])],
+                    "portones": [("portón", ["n", "pl"])], "cantar": [("cantar", ["vblex"])],
+                    "mantequilla": [("mantequilla", ["n"])]}
+        lang = self.Lang()
+        lang.wordlists = [lang.wordlists[0] | {"camiseta", "pelotazo", "portones", "mantequilla"}]
+        lang.counts = {"camiseta": 5, "pelotazo": 9, "portones": 20, "mantequilla": 30}
+        saved = settings.MIDDLE_TEMPLATES
+        settings.MIDDLE_TEMPLATES = 1
+        try:
+            got = pseudowords.short_templates(lang, {"perro"},
+                                              lambda forms: {f: readings.get(f, []) for f in forms})
+        finally:
+            settings.MIDDLE_TEMPLATES = saved
+        # not "casas" or "portones" (inflected forms), "xyz" (no vowel), "perro" (taken),
+        # "mono" (struck), "tonta" (a name), "mantequilla" (too long); of the longer
+        # ones only the commonest, "pelotazo"
+        self.assertEqual(got, ["cantar", "mesa", "ocaso", "pan", "pelotazo", "sol"])
 
 
 class NearMissRuleTest(unittest.TestCase):
@@ -710,6 +750,27 @@ class MatchingTest(unittest.TestCase):
         chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s")["f.txt"]
         self.assertEqual({len(w) for w in chosen}, {6})
 
+    def test_kept_items_that_clash_across_versions_keep_only_the_first(self):
+        rng = random.Random(7)
+        taken = {"cigatent", "gigatent", "sorvenil"}
+        vectors, levels, files, pool = {}, {}, [], {}
+        for name in ("a.txt", "b.txt"):
+            real = self.words(rng, 500, 8, taken)
+            for k, w in enumerate(real):
+                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+                levels[w] = 1 + k % settings.LEVELS
+            files.append((name, real))
+        for w in self.words(rng, 300, 8, taken) + ["cigatent", "gigatent", "sorvenil"]:
+            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            pool[w] = "head" + w
+        pool.update({"cigatent": "-", "gigatent": "-", "sorvenil": "-"})
+        kept = {"a.txt": ["cigatent"], "b.txt": ["gigatent", "sorvenil"]}
+        chosen = pseudowords.match_full(files, levels, pool, vectors, "s", kept)
+        self.assertIn("cigatent", chosen["a.txt"])
+        self.assertNotIn("gigatent", chosen["b.txt"])
+        self.assertIn("sorvenil", chosen["b.txt"])   # no headword named: no clash
+        self.assertEqual([len(c) for c in chosen.values()], [catalogue.LINES] * 2)
+
     def test_group_shares(self):
         self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])
         self.assertEqual(sum(pseudowords.group_shares([1, 1, 1], 100)), 100)
@@ -780,20 +841,26 @@ class ReadBackTest(unittest.TestCase):
         self.assertEqual(read.struck_controls, {"cimiré"})
         self.assertEqual(read.struck_real, {"inclus"})
         self.assertTrue(os.path.exists(prov))
-        items = [(1, 0, "blurk"), (1, 1, "maison"), (1, 0, "fravon"), (2, 1, "porte")]
+        items = [(1, 0, "fravon"), (1, 1, "maison"), (1, 0, "blurk"), (2, 1, "porte"),
+                 (2, 1, "jardin")]
+        other = reading.ReadBack([("jardin", "ok", ""), ("porte", "band", "far more common")])
         sheet = os.path.join(folder, "sheet")
-        reading.write_sheet("french5k.txt", items, read, sheet)
+        reading.write_sheet("french5k.txt", items, read, sheet, [other])
         rows = reading.load("french5k.txt", sheet)
-        # What the reading struck is remembered after the file's rows, so that a later build
-        # still strikes it.
-        self.assertEqual(rows, [("blurk", "f", ""), ("maison", "ok", ""), ("fravon", "", ""),
-                                ("porte", "", ""), ("cimiré", "e", "conjugated look"),
-                                ("inclus", "form", "of inclure")])
+        # What was read of items no longer in the file is remembered after the file's rows, so
+        # that a later build still strikes what was struck and need not read again what was
+        # read fine; a fine reading of the other version carries over.
+        self.assertEqual(rows, [("fravon", "", ""), ("maison", "ok", ""), ("blurk", "f", ""),
+                                ("porte", "", ""), ("jardin", "ok", ""),
+                                ("cimiré", "e", "conjugated look"), ("inclus", "form", "of inclure")])
         again = reading.read_back("french5k.txt", sheet)
         self.assertEqual((again.struck_controls, again.struck_real), ({"cimiré"}, {"inclus"}))
         self.assertEqual(reading.faults("french5k.txt", items, sheet),
                          ["french5k.txt: reading: 2 items not read yet (class left empty)"])
         self.assertEqual(reading.counts(rows, items), (0, 1, 0, 2))
+        # a control read fine and no longer taken stays on record
+        reading.write_sheet("french5k.txt", items[1:2], read, sheet)
+        self.assertIn(("blurk", "f", ""), reading.load("french5k.txt", sheet))
         self.assertEqual(reading.read_back("english5k.txt", folder).kept_controls, [])
 
 

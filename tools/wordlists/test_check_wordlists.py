@@ -313,7 +313,8 @@ class ReadingTest(unittest.TestCase):
             ("rows waiting for their reader", fine[:3] + [("tresk", "", ""), ("went", "", "")],
              ["2 items not read yet"]),
             ("an item struck at an earlier build", fine + [("grobe", "c", "globe")], []),
-            ("a stray row", fine + [("grobe", "f", "")], ["'grobe' is no item of the file"]),
+            ("an item read fine at an earlier build", fine + [("grobe", "f", "")], []),
+            ("a stray row", fine + [("grobe", "", "")], ["'grobe' is no item of the file"]),
         ]
         for what, rows, expected in cases:
             with self.subTest(what):
@@ -388,8 +389,9 @@ class HeldOutTest(unittest.TestCase):
                 self.assertEqual(near.of(word), expected)
 
     def test_controls_of_two_versions(self):
-        controls = {"a": ["cigatent", "pelumar"], "b": ["gigatent", "sorvenil"]}
-        templates = {"a": {"pelumar": "pelear"}, "b": {"sorvenil": "pelear"}}
+        controls = {"a": ["cigatent", "pelumar", "afferne"], "b": ["gigatent", "sorvenil", "soudroir"]}
+        templates = {"a": {"pelumar": "pelear", "afferne": "-"},
+                     "b": {"sorvenil": "pelear", "soudroir": "-"}}
         faults = heldout.version_faults("a", "b", controls, templates)
         self.assertEqual(len(faults), 2, faults)
         self.assertIn("same headword 'pelear'", faults[0])

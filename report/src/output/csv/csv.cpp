@@ -260,9 +260,6 @@ public:
         at_ += text.size();
     }
 
-    // The typed form of a text, as `typed` writes it, already made.
-    void typedText(std::string_view typedForm) { bytes(typedForm); }
-
     // The seven flags (bit k for the k-th column), each behind a delimiter, and the row's end.
     void flagsAndEnd(unsigned bits) {
         const std::string_view text = specials_.flagsAndEnd(bits);
@@ -436,7 +433,7 @@ char* writeRow(char* at, const Record& r, const CsvOptions& options) {
     const char d = options.delimiter;
     const char mark = options.decimalMark;
     RowWriter row(at, d);
-    row.typedText(typedFile().of(r.file, d));
+    row.bytes(typedFile().of(r.file, d));
     row.separate();
     row.number(r.line);
     row.separate();
@@ -547,16 +544,6 @@ void appendCsvHeader(std::string& out, const CsvOptions& options) {
     out += "\r\n";
 }
 
-void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options) {
-    static thread_local std::vector<char> room;
-    const std::size_t needed = roomForRow(record);
-    if (room.size() < needed) {
-        room.resize(std::max(needed, 2 * room.size()));
-    }
-    const char* end = writeRow(room.data(), record, options);
-    out.append(room.data(), std::size_t(end - room.data()));
-}
-
 CsvBlock::CsvBlock(std::size_t capacity) : bytes_(capacity) {}
 
 void CsvBlock::appendHeader(const CsvOptions& options) {
@@ -579,12 +566,12 @@ void CsvBlock::appendRow(const Record& record, const CsvOptions& options) {
 }
 
 std::string toCsv(std::span<const Record> records, const CsvOptions& options) {
-    std::string out;
-    appendCsvHeader(out, options);
+    CsvBlock block(4096);
+    block.appendHeader(options);
     for (const Record& r : records) {
-        appendCsvRow(out, r, options);
+        block.appendRow(r, options);
     }
-    return out;
+    return std::string(block.text());
 }
 
 } // namespace quorvel::report

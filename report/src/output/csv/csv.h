@@ -28,9 +28,6 @@ void appendCsvField(std::string& out, std::string_view text, char delimiter = ',
 // The header row, with the byte order mark when asked for, appended to out.
 void appendCsvHeader(std::string& out, const CsvOptions& options = {});
 
-// One row, appended to out.
-void appendCsvRow(std::string& out, const Record& record, const CsvOptions& options = {});
-
 // Table text built a block at a time, each row written in place: what the program writes in
 // blocks to its output.
 class CsvBlock {

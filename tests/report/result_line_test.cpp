@@ -57,9 +57,7 @@ TEST_P(ParseLine, ReadsFromTheRight) {
         EXPECT_TRUE(single);
     }
     if (single && one) {
-        EXPECT_EQ((ResultLine{std::string(view.name), view.storedRaw, view.storedAdjusted,
-                              std::string(view.listName), view.counts}),
-                  c.expected.front());
+        EXPECT_EQ(copyOf(view), c.expected.front());
     }
 }
 

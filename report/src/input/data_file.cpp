@@ -88,8 +88,8 @@ void DataFileReader::diagnose(Diagnostic::Kind kind, std::string message, std::s
     sink_.diagnostic(d);
 }
 
-Encoding DataFileReader::encodingOf(std::string_view bytes) const {
-    return encoding_ != Encoding::windows1252 && !asciiOnly(bytes) && isValidUtf8(bytes)
+Encoding DataFileReader::encodingOf(std::string_view bytes, bool ascii) const {
+    return encoding_ != Encoding::windows1252 && !ascii && isValidUtf8(bytes)
                ? Encoding::utf8
                : Encoding::windows1252;
 }
@@ -131,7 +131,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
     }
     if (tooLong) {
         const std::string_view start = head(bytes);
-        const Encoding encoding = encodingOf(start);
+        const Encoding encoding = encodingOf(start, asciiOnly(start));
         std::string reason =
             "skipped, longer than " + std::to_string(options_.maxLineLength) + " bytes";
         diagnose(Diagnostic::Kind::Skipped, reason + ": " + inQuotes(displayText(start, encoding)),
@@ -139,9 +139,7 @@ void DataFileReader::line(std::string_view bytes, bool tooLong) {
         return;
     }
     const bool ascii = asciiOnly(bytes);
-    const Encoding encoding = !ascii && encoding_ != Encoding::windows1252 && isValidUtf8(bytes)
-                                  ? Encoding::utf8
-                                  : Encoding::windows1252;
+    const Encoding encoding = encodingOf(bytes, ascii);
     if (!ascii) {
         if (encoding_ == Encoding::unknown) {
             encoding_ = encoding;

@@ -59,8 +59,8 @@ public:
 private:
     void line(std::string_view bytes, bool tooLong);
     void deliver(const ResultView& result, Encoding encoding, bool joined);
-    // How one line's texts are read.
-    [[nodiscard]] Encoding encodingOf(std::string_view bytes) const;
+    // How one line's texts are read; `ascii`: whether its bytes are all below 0x80.
+    [[nodiscard]] Encoding encodingOf(std::string_view bytes, bool ascii) const;
     void diagnose(Diagnostic::Kind kind, std::string message, std::string_view bytes,
                   Encoding encoding, std::string reason = {});
 

@@ -247,6 +247,11 @@ bool isCatalogueList(std::string_view listName) {
     return false;
 }
 
+ResultLine copyOf(const ResultView& view) {
+    return {std::string(view.name), view.storedRaw, view.storedAdjusted, std::string(view.listName),
+            view.counts};
+}
+
 bool parseSingleLine(std::string_view line, ResultView& result) {
     if (parseSingle(line, result) != nullptr) {
         return false;
@@ -260,8 +265,7 @@ LineParse parseLine(std::string_view line) {
     if (const char* error = parseSingle(line, view)) {
         return {{}, error};
     }
-    ResultLine last{std::string(view.name), view.storedRaw, view.storedAdjusted,
-                    std::string(view.listName), view.counts};
+    ResultLine last = copyOf(view);
     if (!isCatalogueList(last.listName)) {
         return {{std::move(last)}, {}};
     }

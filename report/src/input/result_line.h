@@ -40,6 +40,9 @@ struct ResultView {
     Counts counts{};
 };
 
+// The result as a value of its own.
+[[nodiscard]] ResultLine copyOf(const ResultView& view);
+
 // The common case without a copy: true when the line holds exactly one result, which is then
 // what parseLine would read; false when it holds none or several (parseLine tells which).
 [[nodiscard]] bool parseSingleLine(std::string_view line, ResultView& result);

@@ -55,7 +55,7 @@ constexpr std::array<ShownByte, 256> shownBytes = [] {
         const char32_t cp = cp1252ToUnicode(static_cast<unsigned char>(b));
         ShownByte& shown = all[b];
         if (isControl(cp)) {
-            shown = {{'\xEF', '\xBF', '\xBD'}, 3};
+            shown = {{replacement[0], replacement[1], replacement[2]}, 3};
         } else if (cp < 0x80) {
             shown = {{static_cast<char>(cp)}, 1};
         } else if (cp < 0x800) {

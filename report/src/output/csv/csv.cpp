@@ -217,15 +217,6 @@ public:
 
     // The counts and scores, mostly under 10,000, are written two digits at a time.
     void number(long long value) {
-        if (static_cast<unsigned long long>(value) < 100) { // the counts
-            const auto v = static_cast<unsigned>(value);
-            if (v < 10) {
-                *at_++ = static_cast<char>('0' + v);
-            } else {
-                pair(v);
-            }
-            return;
-        }
         if (value < 0 || value >= 100000000) {
             at_ = std::to_chars(at_, at_ + 24, value).ptr;
             return;

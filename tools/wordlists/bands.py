@@ -185,7 +185,8 @@ def deal(chosen, nfiles, english):
 
 
 def length_group(word):
-    """The index of word's group in settings.LENGTH_GROUPS."""
+    """The index of word's group in settings.LENGTH_GROUPS (the last for a
+    longer word, the first for a shorter one)."""
     n = len(word)
     for i, (lo, hi) in enumerate(settings.LENGTH_GROUPS):
         if n <= hi:

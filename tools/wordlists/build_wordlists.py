@@ -204,7 +204,7 @@ def build_language(code, args, shared):
     for n in names:
         kept[n] = [c for c in kept[n] if c in pool or keeps_rules(c, rule, lang)]
         for c in kept[n]:
-            pool[c] = read[n].templates.get(c, pool.get(c, "-"))
+            pool[c] = read[n].templates.get(c, pool.get(c, pseudowords.UNKNOWN_TEMPLATE))
     log(code, f"{len(pool)} pseudoword candidates survived")
     log(code, f"letters: real items {shape_summary(real)}; candidates {shape_summary(pool)}")
     surface = features.Surface(code, set().union(*lang.wordlists), real,
@@ -243,7 +243,7 @@ def keeps_rules(c, rule, lang):
     every new control item keeps; if not, it is logged and not offered."""
     why = rule.quick(c) or rule.known([c]).get(c)
     if why:
-        lang.reject("pseudo: read fine but " + why.split(" ")[0] + " " + why.split(" ")[-1])
+        lang.reject("pseudo: read fine but breaks a rule")
         log(lang.code, f"control item {c!r} was read fine but breaks a rule: {why}")
     return not why
 

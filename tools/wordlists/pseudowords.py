@@ -360,8 +360,6 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
                        key=lambda c: (-score(c), made[c]) if score is not None else made[c])
         got = 0
         for c in order:
-            if c in found:
-                continue
             if c not in verdicts:
                 verdicts[c] = rule.quick(c)
             why = verdicts[c] or like_template(c, t)

@@ -555,7 +555,7 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
     edit away and letter pairs count by their quantile among the group's real
     items. The files take turns anchor by anchor. fixed: {name: [control
     words]} kept from a reading, which take the anchors of their group nearest
-    to them first. Returns {name: [words]}."""
+    to them first, as many as the file has lines. Returns {name: [words]}."""
     import numpy as np
     import catalogue
     fixed = fixed or {}
@@ -600,6 +600,8 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
         for c in fixed.get(name, []):
+            if not picks:
+                break        # more kept items than lines: the rest stay candidates
             if not free[position[c]]:
                 continue     # clashes with a kept item already taken
             v = np.array(vectors[c], dtype=float)

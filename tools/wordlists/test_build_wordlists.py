@@ -771,7 +771,7 @@ class MatchingTest(unittest.TestCase):
         self.assertIn("sorvenil", chosen["b.txt"])   # no headword named: no clash
         self.assertEqual([len(c) for c in chosen.values()], [catalogue.LINES] * 2)
 
-    def test_more_kept_items_than_lines_fill_the_file_and_stay_candidates(self):
+    def test_more_kept_items_than_lines_fill_the_file_best_match_first(self):
         rng = random.Random(9)
         taken = set()
         vectors, levels, pool = {}, {}, {}
@@ -782,13 +782,15 @@ class MatchingTest(unittest.TestCase):
                 vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
                 levels[w] = 1 + k % settings.LEVELS
             files.append((name, real))
-        kept = self.words(rng, catalogue.LINES + 20, 7, taken)
+        # 20 kept items far off the real items' letter model come first
+        poor = self.words(rng, 20, 7, taken)
+        kept = poor + self.words(rng, catalogue.LINES + 20, 7, taken)
         for w in kept + self.words(rng, 200, 7, taken):
-            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            vectors[w] = self.vector(w, -4.0 if w in poor else -2.0, 2.0, 3.0)
             pool[w] = "head" + w
         chosen = pseudowords.match_full(files, levels, pool, vectors, "s", {"a.txt": kept})
         self.assertEqual(len(chosen["a.txt"]), catalogue.LINES)
-        self.assertTrue(set(chosen["a.txt"]) <= set(kept))
+        self.assertTrue(set(chosen["a.txt"]) <= set(kept) - set(poor))
         self.assertEqual(len(chosen["b.txt"]), catalogue.LINES)
         self.assertFalse(set(chosen["a.txt"]) & set(chosen["b.txt"]))
 

@@ -554,8 +554,8 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
     pairs, ending and beginning, where letter model, nearest forms, forms one
     edit away and letter pairs count by their quantile among the group's real
     items. The files take turns anchor by anchor. fixed: {name: [control
-    words]} kept from a reading, which take the anchors of their group nearest
-    to them first. Returns {name: [words]}."""
+    words]} kept from a reading, which pair off with the anchors nearest pair
+    first, as many as the file has lines. Returns {name: [words]}."""
     import numpy as np
     import catalogue
     fixed = fixed or {}
@@ -599,15 +599,22 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             step = len(ws) / shares[g] if shares[g] else 0
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
-        for c in fixed.get(name, []):
-            if not free[position[c]]:
-                continue     # clashes with a kept item already taken
-            v = np.array(vectors[c], dtype=float)
-            best = min(picks, key=lambda w: (OTHER_GROUP * (length_group(w) != length_group(c))
-                                              + (np.abs(vs[w] - v) / scale * weights).sum(), w))
-            picks.remove(best)
+        # the kept items and the anchors pair off nearest pair first, so that
+        # when a reading holds more of them than the file has lines, those
+        # that match the file best are taken and the rest stay candidates
+        kept = [c for c in fixed.get(name, []) if c in position]
+        pairs = sorted((OTHER_GROUP * (length_group(w) != length_group(c))
+                        + float((np.abs(vs[w] - np.array(vectors[c], dtype=float))
+                                 / scale * weights).sum()), c, w)
+                       for c in kept for w in picks)
+        used = set()
+        for _, c, w in pairs:
+            if c in out[name] or w in used or not free[position[c]]:
+                continue     # paired already, or clashes with a kept item taken
+            used.add(w)
             out[name].append(c)
             take(c)
+        picks = [w for w in picks if w not in used]
         random.Random(f"{seed}:{name}:anchors").shuffle(picks)
         anchors[name] = [(w, vs[w]) for w in picks]
     cq = {}

@@ -771,6 +771,29 @@ class MatchingTest(unittest.TestCase):
         self.assertIn("sorvenil", chosen["b.txt"])   # no headword named: no clash
         self.assertEqual([len(c) for c in chosen.values()], [catalogue.LINES] * 2)
 
+    def test_more_kept_items_than_lines_fill_the_file_best_match_first(self):
+        rng = random.Random(9)
+        taken = set()
+        vectors, levels, pool = {}, {}, {}
+        files = []
+        for name in ("a.txt", "b.txt"):
+            real = self.words(rng, 500, 7, taken)
+            for k, w in enumerate(real):
+                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+                levels[w] = 1 + k % settings.LEVELS
+            files.append((name, real))
+        # 20 kept items far off the real items' letter model come first
+        poor = self.words(rng, 20, 7, taken)
+        kept = poor + self.words(rng, catalogue.LINES + 20, 7, taken)
+        for w in kept + self.words(rng, 200, 7, taken):
+            vectors[w] = self.vector(w, -4.0 if w in poor else -2.0, 2.0, 3.0)
+            pool[w] = "head" + w
+        chosen = pseudowords.match_full(files, levels, pool, vectors, "s", {"a.txt": kept})
+        self.assertEqual(len(chosen["a.txt"]), catalogue.LINES)
+        self.assertTrue(set(chosen["a.txt"]) <= set(kept) - set(poor))
+        self.assertEqual(len(chosen["b.txt"]), catalogue.LINES)
+        self.assertFalse(set(chosen["a.txt"]) & set(chosen["b.txt"]))
+
     def test_group_shares(self):
         self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])
         self.assertEqual(sum(pseudowords.group_shares([1, 1, 1], 100)), 100)

@@ -602,15 +602,15 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
         # the kept items and the anchors pair off nearest pair first, so that
         # when a reading holds more of them than the file has lines, those
         # that match the file best are taken and the rest stay candidates
-        kept = [c for c in fixed.get(name, []) if c in position]
         pairs = sorted((OTHER_GROUP * (length_group(w) != length_group(c))
                         + float((np.abs(vs[w] - np.array(vectors[c], dtype=float))
                                  / scale * weights).sum()), c, w)
-                       for c in kept for w in picks)
-        used = set()
+                       for c in fixed.get(name, []) for w in picks)
+        paired, used = set(), set()
         for _, c, w in pairs:
-            if c in out[name] or w in used or not free[position[c]]:
+            if c in paired or w in used or not free[position[c]]:
                 continue     # paired already, or clashes with a kept item taken
+            paired.add(c)
             used.add(w)
             out[name].append(c)
             take(c)

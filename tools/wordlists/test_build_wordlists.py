@@ -697,6 +697,17 @@ class MatchingTest(unittest.TestCase):
         v[2], v[8], v[9], v[10], v[11], v[12] = lm, lm, lm - 2.0, old20, one_edit, pairs
         return v
 
+    def two_files(self, rng, length, taken, vectors, levels):
+        """Two versions of 500 real items each of one length, all alike."""
+        files = []
+        for name in ("a.txt", "b.txt"):
+            real = self.words(rng, 500, length, taken)
+            for k, w in enumerate(real):
+                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+                levels[w] = 1 + k % settings.LEVELS
+            files.append((name, real))
+        return files
+
     def test_groups_and_quantiles(self):
         rng = random.Random(5)
         taken = set()
@@ -753,13 +764,8 @@ class MatchingTest(unittest.TestCase):
     def test_kept_items_that_clash_across_versions_keep_only_the_first(self):
         rng = random.Random(7)
         taken = {"cigatent", "gigatent", "sorvenil"}
-        vectors, levels, files, pool = {}, {}, [], {}
-        for name in ("a.txt", "b.txt"):
-            real = self.words(rng, 500, 8, taken)
-            for k, w in enumerate(real):
-                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
-                levels[w] = 1 + k % settings.LEVELS
-            files.append((name, real))
+        vectors, levels, pool = {}, {}, {}
+        files = self.two_files(rng, 8, taken, vectors, levels)
         for w in self.words(rng, 300, 8, taken) + ["cigatent", "gigatent", "sorvenil"]:
             vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
             pool[w] = "head" + w
@@ -775,13 +781,7 @@ class MatchingTest(unittest.TestCase):
         rng = random.Random(9)
         taken = set()
         vectors, levels, pool = {}, {}, {}
-        files = []
-        for name in ("a.txt", "b.txt"):
-            real = self.words(rng, 500, 7, taken)
-            for k, w in enumerate(real):
-                vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
-                levels[w] = 1 + k % settings.LEVELS
-            files.append((name, real))
+        files = self.two_files(rng, 7, taken, vectors, levels)
         # 20 kept items far off the real items' letter model come first
         poor = self.words(rng, 20, 7, taken)
         kept = poor + self.words(rng, catalogue.LINES + 20, 7, taken)

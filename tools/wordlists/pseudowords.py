@@ -967,13 +967,17 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8):
 def like_for_like(word, free, least):
     """The candidates of free that may take word's place: of its length and
     accentedness, or when fewer than least are, of its length, or else one
-    letter longer or shorter. The matching gave the control items the
-    lengths and accents of the real items; swaps that chose among every
-    length would undo that, and a nonlinear model sees a length that is
-    short of control items even where every mean agrees."""
+    letter longer or shorter within its length group (settings.LENGTH_GROUPS).
+    The matching gave the control items the lengths and accents of the real
+    items; swaps that chose among every length would undo that, and a
+    nonlinear model sees a length that is short of control items even where
+    every mean agrees. Short candidates are few: a 4-letter control item
+    swapped for one of 5 letters whenever fewer than least of 4 were free
+    left Spanish files 2 control items of 3-4 letters for 31 real items."""
+    group = length_group(word)
     for keep in (lambda c: len(c) == len(word) and accent_key(c) == accent_key(word),
                  lambda c: len(c) == len(word),
-                 lambda c: abs(len(c) - len(word)) <= 1):
+                 lambda c: abs(len(c) - len(word)) <= 1 and length_group(c) == group):
         out = [c for c in free if keep(c)]
         if len(out) >= least:
             return out

@@ -860,6 +860,19 @@ class MatchingTest(unittest.TestCase):
                          [0, 1, 2, 3, 4])
 
 
+class LikeForLikeTest(unittest.TestCase):
+    def test_a_swap_keeps_length_then_length_group(self):
+        free = ["bodo", "kéla", "tamo", "bodra", "kelas", "motrel", "dorvenu", "sardilo"]
+        cases = [("pavo", 1, ["bodo", "tamo"]),          # same length and accents
+                 ("pavo", 3, ["bodo", "kéla", "tamo"]),  # same length
+                 ("pavo", 4, ["bodo", "kéla", "tamo"]),  # 5 letters is another group
+                 ("sabra", 3, ["bodra", "kelas"]),
+                 ("tamore", 2, ["motrel", "dorvenu", "sardilo"])]  # 6-7 letters, one longer
+        for word, least, expected in cases:
+            with self.subTest(word=word, least=least):
+                self.assertEqual(pseudowords.like_for_like(word, free, least), expected)
+
+
 class BoostingJudgeTest(unittest.TestCase):
     """The refining judges a file also by gradient-boosted trees on lexicon
     A's features, which see what linear models miss: control items that sit

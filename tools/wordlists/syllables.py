@@ -9,7 +9,8 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too.
+one real words make too. A short template gives every such variant made of
+the commonest parts instead of a random draw of them.
 """
 
 import bisect

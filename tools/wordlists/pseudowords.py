@@ -335,7 +335,13 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
         short = len(t) <= settings.SHORT_TEMPLATE
         made = {}
         stale = 0
-        for k in range(settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE):
+        every = getattr(maker, "every_variant", None)
+        tries = settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE
+        if every is not None and len(t) <= settings.ENUMERATED_TEMPLATE:
+            # the shortest templates give all they can, not what chance draws
+            made = {c: i for i, c in enumerate(every(t, rule.grams))}
+            tries = 0
+        for k in range(tries):
             # every other try lets the letter model choose the parts: the
             # pool then reaches as high on it as the real items without
             # losing the variants that the likeliest parts would miss
@@ -554,8 +560,9 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
     pairs, ending and beginning, where letter model, nearest forms, forms one
     edit away and letter pairs count by their quantile among the group's real
     items. The files take turns anchor by anchor. fixed: {name: [control
-    words]} kept from a reading, which pair off with the anchors nearest pair
-    first, as many as the file has lines. Returns {name: [words]}."""
+    words]} kept from a reading, which pair off with the anchors of their
+    length group nearest pair first, as many as the group has anchors.
+    Returns {name: [words]}."""
     import numpy as np
     import catalogue
     fixed = fixed or {}
@@ -599,13 +606,16 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             step = len(ws) / shares[g] if shares[g] else 0
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
-        # the kept items and the anchors pair off nearest pair first, so that
-        # when a reading holds more of them than the file has lines, those
-        # that match the file best are taken and the rest stay candidates
-        pairs = sorted((OTHER_GROUP * (length_group(w) != length_group(c))
-                        + float((np.abs(vs[w] - np.array(vectors[c], dtype=float))
-                                 / scale * weights).sum()), c, w)
-                       for c in fixed.get(name, []) for w in picks)
+        # the kept items and the anchors of their length group pair off
+        # nearest pair first, so that when a reading holds more of them than
+        # the file has lines, those that match the file best are taken and
+        # the rest stay candidates; an anchor of a group short of kept items
+        # is filled from the pool, which may have new candidates of its
+        # lengths, never by a kept item of other lengths
+        pairs = sorted((float((np.abs(vs[w] - np.array(vectors[c], dtype=float))
+                               / scale * weights).sum()), c, w)
+                       for c in fixed.get(name, []) for w in picks
+                       if length_group(w) == length_group(c))
         paired, used = set(), set()
         for _, c, w in pairs:
             if c in paired or w in used or not free[position[c]]:
@@ -957,13 +967,17 @@ def refine(files, chosen, pool, vectors, log=None, max_rounds=500, tries=8):
 def like_for_like(word, free, least):
     """The candidates of free that may take word's place: of its length and
     accentedness, or when fewer than least are, of its length, or else one
-    letter longer or shorter. The matching gave the control items the
-    lengths and accents of the real items; swaps that chose among every
-    length would undo that, and a nonlinear model sees a length that is
-    short of control items even where every mean agrees."""
+    letter longer or shorter within its length group (settings.LENGTH_GROUPS).
+    The matching gave the control items the lengths and accents of the real
+    items; swaps that chose among every length would undo that, and a
+    nonlinear model sees a length that is short of control items even where
+    every mean agrees. Short candidates are few: a 4-letter control item
+    swapped for one of 5 letters whenever fewer than least of 4 were free
+    left Spanish files 2 control items of 3-4 letters for 31 real items."""
+    group = length_group(word)
     for keep in (lambda c: len(c) == len(word) and accent_key(c) == accent_key(word),
                  lambda c: len(c) == len(word),
-                 lambda c: abs(len(c) - len(word)) <= 1):
+                 lambda c: abs(len(c) - len(word)) <= 1 and length_group(c) == group):
         out = [c for c in free if keep(c)]
         if len(out) >= least:
             return out

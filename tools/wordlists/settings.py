@@ -163,6 +163,9 @@ MIDDLE_WORDLIST_TEMPLATE = 8  # ... and the commonest of them up to this length,
 MIDDLE_TEMPLATES = 3000       # this many
 STALE_TRIES = 100       # a template stops after this many tries in a row that made
                         # nothing new
+ENUMERATED_TEMPLATE = 5 # a template of at most this many letters gives every variant
+ENUMERATED_PARTS = 25   # ... of two parts, each one of the commonest this many of its
+                        # slot and place (syllables.SyllableMaker.every_variant)
 SURVIVORS_PER_TEMPLATE = 40 # candidates kept from one template at most
 DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
 GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences

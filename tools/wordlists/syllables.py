@@ -9,7 +9,8 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too.
+one real words make too. A short template gives every such variant made of
+the commonest parts instead of a random draw of them.
 """
 
 import bisect
@@ -90,6 +91,12 @@ class Segments:
         items, cum = self.draws[key]
         return items[bisect.bisect_right(cum, rng.random() * cum[-1])]
 
+    def common(self, key, n):
+        """The n parts commonest at key (ties alphabetical)."""
+        items, cum = self.draws[key]
+        counts = [c - (cum[i - 1] if i else 0) for i, c in enumerate(cum)]
+        return [s for _, s in sorted(zip((-c for c in counts), items))[:n]]
+
     def has(self, key):
         return key in self.draws and len(self.draws[key][0]) >= 2
 
@@ -105,6 +112,62 @@ class SyllableMaker:
         self.common_endings = common_endings
         self.draws_per_part = settings.DRAWS_PER_CLUSTER
 
+    def spots(self, template, syl):
+        """The parts of template's syllables syl that a variant may replace:
+        all, but the last syllable of a word with a common ending of the
+        language's lemmas ("-ción", "-ment", "-na"), and of a short word, which
+        is mostly its last syllable, only the letters of that ending ("hy-ra"
+        -> "ky-ra", "bä-ra" -> "ma-ra")."""
+        n = len(syl)
+        spots = [(i, k) for i in range(n) for k in range(3) if syl[i][k]]
+        short = len(template) <= settings.SHORT_TEMPLATE
+        tail = next((e for e in (3, 2) if template[-e:] in self.common_endings), 0)
+        if tail and not short:
+            spots = [(i, k) for i, k in spots if i < n - 1]
+        elif tail:
+            ends = _part_ends(syl)
+            spots = [(i, k) for i, k in spots
+                     if ends[(i, k)] <= len(template) - tail]
+        return spots
+
+    def every_variant(self, template, attested, parts=settings.ENUMERATED_PARTS):
+        """Every word made from template by replacing two of its parts (one
+        where it has a single part to replace) with one of the parts
+        commonest in the same slot and place, whose letter sequences are all
+        attested; sorted. A short word has few parts and its slots few common
+        fillers: drawn at random, the same variants come again and again and
+        a template stops long before it has given what it can give, while
+        most short strings are words of some language or near misses of
+        frequent forms, so that the rules leave very few of them."""
+        seg = self.segments
+        syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
+        n = len(syl)
+        spots = self.spots(template, syl)
+        fillers = {}
+        for i, k in spots:
+            key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
+            if not seg.has(key):
+                return []
+            fillers[(i, k)] = [r for r in seg.common(key, parts) if r and r != syl[i][k]]
+
+        def replaced(changes):
+            trial = [list(s) for s in syl]
+            for (i, k), r in changes:
+                trial[i][k] = r
+            return join(trial)
+        out = set()
+        pairs = ([(a, b) for x, a in enumerate(spots) for b in spots[x + 1:]]
+                 if len(spots) >= 2 else [(a,) for a in spots])
+        for chosen in pairs:
+            combos = [[]]
+            for spot in chosen:
+                combos = [c + [(spot, r)] for c in combos for r in fillers[spot]]
+            for c in combos:
+                word = replaced(c)
+                if word != template and all(g in attested for g in rules.ngrams(word)):
+                    out.add(word)
+        return sorted(out)
+
     def variant(self, template, rng, attested, score=None):
         """A variant of template whose letter sequences are all attested, or
         None. score: word -> how likely a letter model finds its letters;
@@ -116,18 +179,8 @@ class SyllableMaker:
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
         n = len(syl)
-        spots = [(i, k) for i in range(n) for k in range(3) if syl[i][k]]
+        spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
-        tail = next((e for e in (3, 2) if template[-e:] in self.common_endings), 0)
-        if tail and not short:
-            # the last syllable stays ("-ción", "-ment", "-na")
-            spots = [(i, k) for i, k in spots if i < n - 1]
-        elif tail:
-            # a short word is mostly its last syllable: only the letters of
-            # the common ending stay ("hy-ra" -> "ky-ra", "bä-ra" -> "ma-ra")
-            ends = _part_ends(syl)
-            spots = [(i, k) for i, k in spots
-                     if ends[(i, k)] <= len(template) - tail]
         if not spots:
             return None
         # a short word changed in one part is mostly one letter from it, and

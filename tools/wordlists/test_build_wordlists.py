@@ -429,6 +429,25 @@ class SyllablesTest(unittest.TestCase):
                     self.assertGreaterEqual(rules.osa(c, template, 2), 2, (template, c))
             self.assertGreater(len(seen), 5, template)
 
+    def test_a_short_template_gives_every_variant_chance_could_draw(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
+                 "bota", "dama", "mesa", "lobo", "tinta", "sopa", "cara"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+        attested = {g for w in words for g in rules.ngrams(w)} - {"^cab"}
+
+        for template in ("lobo", "pera"):
+            every = maker.every_variant(template, attested)
+            self.assertEqual(every, sorted(set(every)))
+            self.assertNotIn(template, every)
+            self.assertNotIn("cabo", every)
+            drawn = {maker.variant(template, random.Random(seed), attested) for seed in range(300)}
+            self.assertLessEqual(drawn - {None}, set(every), template)
+            self.assertTrue(all(rules.osa(c, template, 2) >= 2 for c in every), template)
+        # only the commonest parts of a slot fill it
+        self.assertLess(len(maker.every_variant("lobo", Everything(), parts=2)),
+                        len(maker.every_variant("lobo", Everything())))
+
     def test_a_letter_model_chooses_among_the_parts_drawn(self):
         import random
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
@@ -507,6 +526,27 @@ class CandidatesTest(unittest.TestCase):
             pseudowords.MAKERS.update(saved)
         self.assertEqual(len(found), settings.SURVIVORS_PER_TEMPLATE)
         self.assertEqual({c.count("a") for c in found}, {1})
+
+    def test_the_shortest_templates_are_enumerated_not_sampled(self):
+        class Both:
+            def __init__(self, *args):
+                pass
+
+            def variant(self, template, rng, attested, score=None):
+                return rng.choice("bdk") + rng.choice("aeiou") + "lmenu"
+
+            def every_variant(self, template, attested):
+                return ["kelu", "zimu"]
+        saved = dict(pseudowords.MAKERS)
+        pseudowords.MAKERS["both"] = Both
+        try:
+            found = pseudowords.candidates(self.Lang(), ["pavo", "tempora"], self.Rule(), "s", "both")
+        finally:
+            pseudowords.MAKERS.clear()
+            pseudowords.MAKERS.update(saved)
+        self.assertEqual({c for c, t in found.items() if t == "pavo"}, {"kelu", "zimu"})
+        self.assertEqual({c for c, t in found.items() if t == "tempora"},
+                         {b + v + "lmenu" for b in "bdk" for v in "aeiou"})
 
     def test_short_dictionary_forms_of_the_word_lists_lend_their_shape(self):
         readings = {"pan": [("pan", ["n"])], "mesa": [("mesa", ["n", "f"])],
@@ -794,12 +834,43 @@ class MatchingTest(unittest.TestCase):
         self.assertEqual(len(chosen["b.txt"]), catalogue.LINES)
         self.assertFalse(set(chosen["a.txt"]) & set(chosen["b.txt"]))
 
+    def test_kept_items_take_no_anchor_of_other_lengths(self):
+        rng = random.Random(10)
+        taken = set()
+        vectors, levels, real = {}, {}, []
+        for k, w in enumerate(self.words(rng, 100, 5, taken) + self.words(rng, 400, 8, taken)):
+            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            levels[w] = 1 + k % settings.LEVELS
+            real.append(w)
+        # more kept 8-letter items than the file has lines; new candidates of 5
+        kept = self.words(rng, catalogue.LINES + 20, 8, taken)
+        pool = {}
+        for w in kept + self.words(rng, 60, 5, taken):
+            vectors[w] = self.vector(w, -2.0, 2.0, 3.0)
+            pool[w] = "head" + w
+        chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s",
+                                        {"f.txt": kept})["f.txt"]
+        self.assertEqual(sorted(len(w) for w in chosen), [5] * 20 + [8] * 80)
+
     def test_group_shares(self):
         self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])
         self.assertEqual(sum(pseudowords.group_shares([1, 1, 1], 100)), 100)
         self.assertEqual([pseudowords.length_group(w) for w in ("abc", "abcde", "abcdefg",
                                                                 "abcdefghi", "abcdefghijklm")],
                          [0, 1, 2, 3, 4])
+
+
+class LikeForLikeTest(unittest.TestCase):
+    def test_a_swap_keeps_length_then_length_group(self):
+        free = ["bodo", "kéla", "tamo", "bodra", "kelas", "motrel", "dorvenu", "sardilo"]
+        cases = [("pavo", 1, ["bodo", "tamo"]),          # same length and accents
+                 ("pavo", 3, ["bodo", "kéla", "tamo"]),  # same length
+                 ("pavo", 4, ["bodo", "kéla", "tamo"]),  # 5 letters is another group
+                 ("sabra", 3, ["bodra", "kelas"]),
+                 ("tamore", 2, ["motrel", "dorvenu", "sardilo"])]  # 6-7 letters, one longer
+        for word, least, expected in cases:
+            with self.subTest(word=word, least=least):
+                self.assertEqual(pseudowords.like_for_like(word, free, least), expected)
 
 
 class BoostingJudgeTest(unittest.TestCase):

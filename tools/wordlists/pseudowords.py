@@ -326,6 +326,7 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     maker = MAKERS[maker]([w for _, w in lang.shapes], lang.cfg["vowels"], common)
     found = {}
     verdicts = {}     # candidate -> why the rules reject it (None: they do not)
+    every = getattr(maker, "every_variant", None)
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
         # short strings are mostly words or near misses of words: short
@@ -335,7 +336,6 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
         short = len(t) <= settings.SHORT_TEMPLATE
         made = {}
         stale = 0
-        every = getattr(maker, "every_variant", None)
         tries = settings.TRIES_SHORT_TEMPLATE if short else settings.TRIES_PER_TEMPLATE
         if every is not None and len(t) <= settings.ENUMERATED_TEMPLATE:
             # the shortest templates give all they can, not what chance draws

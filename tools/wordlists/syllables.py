@@ -14,6 +14,7 @@ the commonest parts instead of a random draw of them.
 """
 
 import bisect
+import itertools
 
 import rules
 import settings
@@ -78,6 +79,9 @@ class Segments:
                     table.setdefault(key, {})
                     table[key][s] = table[key].get(s, 0) + 1
         self.draws = {}
+        # each key's parts, commonest first (ties alphabetical)
+        self.ranked = {key: sorted(counts, key=lambda s, c=counts: (-c[s], s))
+                       for key, counts in table.items()}
         for key, counts in table.items():
             items = sorted(counts)
             cum = []
@@ -93,9 +97,7 @@ class Segments:
 
     def common(self, key, n):
         """The n parts commonest at key (ties alphabetical)."""
-        items, cum = self.draws[key]
-        counts = [c - (cum[i - 1] if i else 0) for i, c in enumerate(cum)]
-        return [s for _, s in sorted(zip((-c for c in counts), items))[:n]]
+        return self.ranked[key][:n]
 
     def has(self, key):
         return key in self.draws and len(self.draws[key][0]) >= 2
@@ -141,29 +143,20 @@ class SyllableMaker:
         frequent forms, so that the rules leave very few of them."""
         seg = self.segments
         syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
-        n = len(syl)
         spots = self.spots(template, syl)
         fillers = {}
         for i, k in spots:
-            key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
+            key = _key(syl, i, k)
             if not seg.has(key):
                 return []
             fillers[(i, k)] = [r for r in seg.common(key, parts) if r and r != syl[i][k]]
-
-        def replaced(changes):
-            trial = [list(s) for s in syl]
-            for (i, k), r in changes:
-                trial[i][k] = r
-            return join(trial)
         out = set()
-        pairs = ([(a, b) for x, a in enumerate(spots) for b in spots[x + 1:]]
-                 if len(spots) >= 2 else [(a,) for a in spots])
-        for chosen in pairs:
-            combos = [[]]
-            for spot in chosen:
-                combos = [c + [(spot, r)] for c in combos for r in fillers[spot]]
-            for c in combos:
-                word = replaced(c)
+        for chosen in itertools.combinations(spots, min(2, len(spots))):
+            for parts_in in itertools.product(*(fillers[spot] for spot in chosen)):
+                trial = [list(s) for s in syl]
+                for (i, k), r in zip(chosen, parts_in):
+                    trial[i][k] = r
+                word = join(trial)
                 if word != template and all(g in attested for g in rules.ngrams(word)):
                     out.add(word)
         return sorted(out)
@@ -178,7 +171,6 @@ class SyllableMaker:
         letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
-        n = len(syl)
         spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
         if not spots:
@@ -190,7 +182,7 @@ class SyllableMaker:
         else:
             count = 2 if len(spots) >= 4 and len(template) >= 5 else 1
         for i, k in sorted(rng.sample(spots, count)):
-            key = (Segments.SLOTS[k], place(i, n), _accented(syl[i][k]))
+            key = _key(syl, i, k)
             if not seg.has(key):
                 return None
             best = None
@@ -213,6 +205,11 @@ class SyllableMaker:
             syl = best[1]
         word = join(syl)
         return word if word != template else None
+
+
+def _key(syllables, i, k):
+    """The draw key of part k (onset, nucleus, coda) of syllable i."""
+    return (Segments.SLOTS[k], place(i, len(syllables)), _accented(syllables[i][k]))
 
 
 def _part_ends(syllables):

@@ -561,7 +561,8 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
     edit away and letter pairs count by their quantile among the group's real
     items. The files take turns anchor by anchor. fixed: {name: [control
     words]} kept from a reading, which pair off with the anchors of their
-    length group nearest pair first, as many as the group has anchors.
+    length group and accentedness nearest pair first (by the same distance),
+    as many as there are such anchors.
     Returns {name: [words]}."""
     import numpy as np
     import catalogue
@@ -590,6 +591,22 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             free[position[c]] = False
     anchors = {}
     quant = {}
+    cq = {}
+
+    def distance(name, w, v):
+        """Every candidate's distance to w, an anchor of name with vector v."""
+        g = length_group(w)
+        ref = quant[name][g]
+        if (name, g) not in cq:
+            cq[(name, g)] = np.column_stack([quantiles(C[:, j], ref[:, i])
+                                             for i, j in enumerate(QUANTILE_COLUMNS)])
+        vq = np.array([quantiles([v[j]], ref[:, i])[0] for i, j in enumerate(QUANTILE_COLUMNS)])
+        d = (np.abs(C - v) / scale * weights).sum(axis=1)
+        d += QUANTILE_WEIGHT * np.abs(cq[(name, g)] - vq).sum(axis=1)
+        d += 4.0 * np.abs(C[:, 0] - v[0]) + 10.0 * (C[:, 0] != v[0])
+        d += 10.0 * np.abs(C[:, acc_cols] - v[acc_cols]).sum(axis=1)
+        d += OTHER_GROUP * (cgroup != g)
+        return d
     for name, real in files_real:
         by_group = {g: sorted((w for w in real if length_group(w) == g),
                               key=lambda w: (vectors[w][8], w)) for g in groups}
@@ -606,16 +623,23 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
             step = len(ws) / shares[g] if shares[g] else 0
             picks += [ws[int((k + 0.5) * step)] for k in range(shares[g])]
         vs = {w: np.array(vectors[w], dtype=float) for w in picks}
-        # the kept items and the anchors of their length group pair off
-        # nearest pair first, so that when a reading holds more of them than
-        # the file has lines, those that match the file best are taken and
-        # the rest stay candidates; an anchor of a group short of kept items
-        # is filled from the pool, which may have new candidates of its
-        # lengths, never by a kept item of other lengths
-        pairs = sorted((float((np.abs(vs[w] - np.array(vectors[c], dtype=float))
-                               / scale * weights).sum()), c, w)
-                       for c in fixed.get(name, []) for w in picks
-                       if length_group(w) == length_group(c))
+        # the kept items and the anchors of their length group and
+        # accentedness pair off nearest pair first, by the distance the pool's
+        # candidates are matched by, so that when a reading holds more of them
+        # than the file has lines, those that match the file best are taken
+        # and the rest stay candidates; an anchor short of a kept item like it
+        # is filled from the pool, never by a kept item of other lengths or
+        # accents (readings keep fewer accented items: paired by a distance
+        # that left out accents and letter model, 14 of a French file's 100
+        # control items had an accent, for 24 of its anchors)
+        kept = [c for c in fixed.get(name, []) if c in position]
+        rows = np.array([position[c] for c in kept], dtype=int)
+        pairs = []
+        for w in picks:
+            d = distance(name, w, vs[w])[rows]
+            pairs += [(float(d[i]), c, w) for i, c in enumerate(kept)
+                      if length_group(w) == length_group(c) and accent_key(w) == accent_key(c)]
+        pairs.sort()
         paired, used = set(), set()
         for _, c, w in pairs:
             if c in paired or w in used or not free[position[c]]:
@@ -627,25 +651,12 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
         picks = [w for w in picks if w not in used]
         random.Random(f"{seed}:{name}:anchors").shuffle(picks)
         anchors[name] = [(w, vs[w]) for w in picks]
-    cq = {}
     for k in range(max(len(a) for a in anchors.values())):
         for name, _ in files_real:
             if k >= len(anchors[name]):
                 continue
             w, v = anchors[name][k]
-            g = length_group(w)
-            if (name, g) not in cq:
-                ref = quant[name][g]
-                cq[(name, g)] = np.column_stack([quantiles(C[:, j], ref[:, i])
-                                                 for i, j in enumerate(QUANTILE_COLUMNS)])
-                cq[(name, g, "anchor")] = ref
-            ref = cq[(name, g, "anchor")]
-            vq = np.array([quantiles([v[j]], ref[:, i])[0] for i, j in enumerate(QUANTILE_COLUMNS)])
-            d = (np.abs(C - v) / scale * weights).sum(axis=1)
-            d += QUANTILE_WEIGHT * np.abs(cq[(name, g)] - vq).sum(axis=1)
-            d += 4.0 * np.abs(C[:, 0] - v[0]) + 10.0 * (C[:, 0] != v[0])
-            d += 10.0 * np.abs(C[:, acc_cols] - v[acc_cols]).sum(axis=1)
-            d += OTHER_GROUP * (cgroup != g)
+            d = distance(name, w, v)
             d[~free] = np.inf
             i = int(np.argmin(d))
             if not np.isfinite(d[i]):

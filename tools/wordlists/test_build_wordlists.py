@@ -852,6 +852,34 @@ class MatchingTest(unittest.TestCase):
                                         {"f.txt": kept})["f.txt"]
         self.assertEqual(sorted(len(w) for w in chosen), [5] * 20 + [8] * 80)
 
+    def test_kept_items_take_only_anchors_of_their_accents(self):
+        rng = random.Random(11)
+        taken = set()
+        vectors, levels, real = {}, {}, []
+
+        def vector(w, lm):
+            return self.vector(w, lm, 2.0, 3.0) + [float(w.count("é"))]
+        # every 25th real item has an accent, and the evenly spaced anchors
+        # (by the letter model) take all 20 of them
+        for k, w in enumerate(self.words(rng, 500, 7, taken)):
+            if k % 25 == 2:
+                w = w[:3] + "é" + w[4:]
+            vectors[w] = vector(w, -2.2 + 0.4 * k / 500)
+            levels[w] = 1 + k % settings.LEVELS
+            real.append(w)
+        # more kept items than lines, none accented; accented new candidates
+        kept = self.words(rng, catalogue.LINES + 50, 7, taken)
+        new = [w[:3] + "é" + w[4:] for w in self.words(rng, 40, 7, taken)]
+        pool = {}
+        for ws in (kept, new):
+            for k, w in enumerate(ws):
+                vectors[w] = vector(w, -2.2 + 0.4 * k / len(ws))
+                pool[w] = "head" + w
+        chosen = pseudowords.match_full([("f.txt", real)], levels, pool, vectors, "s",
+                                        {"f.txt": kept})["f.txt"]
+        self.assertEqual(sum(1 for w in chosen if "é" in w), 20)
+        self.assertEqual(sum(1 for w in chosen if w in kept), 80)
+
     def test_group_shares(self):
         self.assertEqual(pseudowords.group_shares([33, 50, 179, 131, 107], 100), [7, 10, 36, 26, 21])
         self.assertEqual(sum(pseudowords.group_shares([1, 1, 1], 100)), 100)

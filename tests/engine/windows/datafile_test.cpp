@@ -252,9 +252,20 @@ std::string runCopies(const std::filesystem::path& file, const std::vector<Copy>
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &process)) {
-            failures += "cannot start a copy: error " + std::to_string(::GetLastError()) + "\n";
+        // Wine's process start fails now and then (ERROR_INTERNAL_ERROR) while other copies
+        // are starting; what is tested is the writers, so a start is tried a few times
+        bool ok = false;
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+            if (attempt > 0) {
+                ::Sleep(200);
+            }
+            ok = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &process) != FALSE;
+            error = ok ? 0 : ::GetLastError();
+        }
+        if (!ok) {
+            failures += "cannot start a copy: error " + std::to_string(error) + "\n";
             continue;
         }
         started.push_back(process);

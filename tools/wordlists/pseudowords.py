@@ -632,7 +632,7 @@ def match_full(files_real, levels, pool, vectors, seed, fixed=None):
         # accents (readings keep fewer accented items: paired by a distance
         # that left out accents and letter model, 14 of a French file's 100
         # control items had an accent, for 24 of its anchors)
-        kept = [c for c in fixed.get(name, []) if c in position]
+        kept = fixed.get(name, [])
         rows = np.array([position[c] for c in kept], dtype=int)
         pairs = []
         for w in picks:

@@ -9,7 +9,10 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too. A short template gives every such variant made of
+one real words make too. An accented part is drawn like any other ("ão" for
+"a", "e" for "ê", "ç" for "s"), so that accents come where and as often as
+real words have them, but a pseudoword carries no more accented vowels than
+its template, or one. A short template gives every such variant made of
 the commonest parts instead of a random draw of them.
 """
 
@@ -75,7 +78,7 @@ class Segments:
             syl = split(w, vowels, self.onsets)
             for i, parts in enumerate(syl):
                 for slot, s in zip(self.SLOTS, parts):
-                    key = (slot, place(i, len(syl)), _accented(s))
+                    key = (slot, place(i, len(syl)))
                     table.setdefault(key, {})
                     table[key][s] = table[key].get(s, 0) + 1
         self.draws = {}
@@ -143,6 +146,8 @@ class SyllableMaker:
         frequent forms, so that the rules leave very few of them."""
         seg = self.segments
         syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
+        accents = max(accented_vowels(syl), 1)
+        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         fillers = {}
         for i, k in spots:
@@ -157,7 +162,8 @@ class SyllableMaker:
                 for (i, k), r in zip(chosen, parts_in):
                     trial[i][k] = r
                 word = join(trial)
-                if word != template and all(g in attested for g in rules.ngrams(word)):
+                if (word != template and accented_vowels(trial) <= accents
+                        and all(g in attested or g in own for g in rules.ngrams(word))):
                     out.add(word)
         return sorted(out)
 
@@ -171,6 +177,8 @@ class SyllableMaker:
         letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
+        accents = max(accented_vowels(syl), 1)
+        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
         if not spots:
@@ -193,7 +201,8 @@ class SyllableMaker:
                 trial = [list(s) for s in syl]
                 trial[i][k] = r
                 word = join(trial)
-                if all(g in attested for g in rules.ngrams(word)):
+                if accented_vowels(trial) <= accents and all(g in attested or g in own
+                                                             for g in rules.ngrams(word)):
                     if score is None:
                         best = (0.0, trial)
                         break
@@ -209,7 +218,12 @@ class SyllableMaker:
 
 def _key(syllables, i, k):
     """The draw key of part k (onset, nucleus, coda) of syllable i."""
-    return (Segments.SLOTS[k], place(i, len(syllables)), _accented(syllables[i][k]))
+    return (Segments.SLOTS[k], place(i, len(syllables)))
+
+
+def accented_vowels(syllables):
+    """How many of the syllables' nuclei carry an accent."""
+    return sum(1 for _, n, _ in syllables if _accented(n))
 
 
 def _part_ends(syllables):

@@ -412,6 +412,53 @@ class SyllablesTest(unittest.TestCase):
         self.assertGreater(len(seen), 1)
         self.assertNotIn("cortina", seen)
 
+    def test_a_template_attests_its_own_letter_sequences(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+        # "cortina" is the only word that starts "cor": rare, yet a real word's
+
+        class AllBut:
+            def __contains__(self, g):
+                return g not in ("^cor", "^cort")
+        attested = AllBut()
+        own = set(rules.ngrams("cortina"))
+        made = {maker.variant("cortina", random.Random(seed), attested) for seed in range(300)} - {None}
+        made |= set(maker.every_variant("cortina", attested))
+        self.assertTrue(any(c.startswith("cor") for c in made), sorted(made))
+        for c in made:
+            self.assertTrue(all(g in attested or g in own for g in rules.ngrams(c)), c)
+
+        rule = pseudowords.Rules.__new__(pseudowords.Rules)
+        rule.grams = attested
+        self.assertEqual(rule.quick("corpina", "pintura"), "unattested letter sequence")
+        # the rules that follow need a language; the sequence check passes
+        with self.assertRaises(AttributeError):
+            rule.quick("corpina", "cortina")
+
+    def test_accented_parts_are_drawn_like_the_others_but_never_pile_up(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "cortina", "pêssego", "médico", "lâmpada",
+                 "cântaro", "música", "sábado", "parada", "bandera", "tomate", "semana"]
+        vowels = "aeiouáâéêíóú"
+        maker = syllables.SyllableMaker(words, vowels, set())
+
+        def accented(w):
+            return sum(1 for c in w if c in "áâéêíóú")
+        for template, most in (("cortina", 1), ("pelota", 1), ("música", 1)):
+            seen = set()
+            for seed in range(400):
+                c = maker.variant(template, random.Random(seed), Everything())
+                if c is not None:
+                    seen.add(c)
+                    self.assertLessEqual(accented(c), most, (template, c))
+            seen |= set(maker.every_variant(template, Everything()))
+            self.assertLessEqual(max(map(accented, seen)), most, template)
+            # a plain template's vowels may come back accented, and an
+            # accented one's plain, as real words have them in that place
+            self.assertTrue(any(accented(c) != accented(template) for c in seen), template)
+
     def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
         import random
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
@@ -482,7 +529,7 @@ class CandidatesTest(unittest.TestCase):
     class Rule:
         grams = Everything()
 
-        def quick(self, c):
+        def quick(self, c, template=None):
             return None
 
         def known(self, cands):
@@ -514,7 +561,7 @@ class CandidatesTest(unittest.TestCase):
                 return "".join(rng.choice("bdklmnprst") + rng.choice("aeiou") for _ in range(3))
 
         class Rule(self.Rule):
-            def quick(self, c):        # the likeliest are near misses of words
+            def quick(self, c, template=None):  # the likeliest are near misses of words
                 return "near miss" if c.count("a") >= 2 else None
         likely = lambda c: c.count("a")   # noqa: E731
         saved = dict(pseudowords.MAKERS)

@@ -88,12 +88,6 @@ class Maker:
         return c if c != template else None
 
 
-def own_grams(word):
-    """The letter n-grams of word (none of None): a real word attests its
-    own letter sequences."""
-    return set(rules.ngrams(word)) if word else set()
-
-
 def attested_around(word, start, end, attested):
     """Whether the letter 3- and 4-grams of ^word$ that touch positions
     start..end-1 (counted in ^word$) are all attested."""
@@ -148,7 +142,8 @@ class Rules:
     def quick(self, c, template=None):
         """Why c may not be a control item, or None. The letter sequences of
         template, the real word c was made from, count as attested."""
-        if not all(g in self.grams for g in rules.ngrams(c) if g not in own_grams(template)):
+        own = set(rules.ngrams(template)) if template else set()
+        if not all(g in self.grams or g in own for g in rules.ngrams(c)):
             return "unattested letter sequence"
         if self.unattested_ending(c):
             return "unattested ending"

@@ -9,10 +9,9 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too. An accented part is drawn like any other ("ão" for
-"a", "e" for "ê", "ç" for "s"), so that accents come where and as often as
-real words have them, but a pseudoword carries no more accented vowels than
-its template, or one. A short template gives every such variant made of
+one real words make too (or the template itself). An accented part is drawn
+like any other ("ão" for "a", "e" for "ê", "ç" for "s"), but a pseudoword
+carries no more accented vowels than its template, or one. A short template gives every such variant made of
 the commonest parts instead of a random draw of them.
 """
 

@@ -9,10 +9,9 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too (or the template itself). An accented part is drawn
-like any other ("ão" for "a", "e" for "ê", "ç" for "s"), but a pseudoword
-carries no more accented vowels than its template, or one. A short template gives every such variant made of
-the commonest parts instead of a random draw of them.
+one real words make too, or the template itself. A short template gives
+every such variant made of the commonest parts instead of a random draw of
+them.
 """
 
 import bisect
@@ -77,7 +76,7 @@ class Segments:
             syl = split(w, vowels, self.onsets)
             for i, parts in enumerate(syl):
                 for slot, s in zip(self.SLOTS, parts):
-                    key = (slot, place(i, len(syl)))
+                    key = (slot, place(i, len(syl)), _accented(s))
                     table.setdefault(key, {})
                     table[key][s] = table[key].get(s, 0) + 1
         self.draws = {}
@@ -145,7 +144,6 @@ class SyllableMaker:
         frequent forms, so that the rules leave very few of them."""
         seg = self.segments
         syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
-        accents = max(accented_vowels(syl), 1)
         own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         fillers = {}
@@ -161,8 +159,7 @@ class SyllableMaker:
                 for (i, k), r in zip(chosen, parts_in):
                     trial[i][k] = r
                 word = join(trial)
-                if (word != template and accented_vowels(trial) <= accents
-                        and all(g in attested or g in own for g in rules.ngrams(word))):
+                if word != template and all(g in attested or g in own for g in rules.ngrams(word)):
                     out.add(word)
         return sorted(out)
 
@@ -176,7 +173,6 @@ class SyllableMaker:
         letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
-        accents = max(accented_vowels(syl), 1)
         own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
@@ -200,8 +196,7 @@ class SyllableMaker:
                 trial = [list(s) for s in syl]
                 trial[i][k] = r
                 word = join(trial)
-                if accented_vowels(trial) <= accents and all(g in attested or g in own
-                                                             for g in rules.ngrams(word)):
+                if all(g in attested or g in own for g in rules.ngrams(word)):
                     if score is None:
                         best = (0.0, trial)
                         break
@@ -217,12 +212,7 @@ class SyllableMaker:
 
 def _key(syllables, i, k):
     """The draw key of part k (onset, nucleus, coda) of syllable i."""
-    return (Segments.SLOTS[k], place(i, len(syllables)))
-
-
-def accented_vowels(syllables):
-    """How many of the syllables' nuclei carry an accent."""
-    return sum(1 for _, n, _ in syllables if _accented(n))
+    return (Segments.SLOTS[k], place(i, len(syllables)), _accented(syllables[i][k]))
 
 
 def _part_ends(syllables):

@@ -437,28 +437,6 @@ class SyllablesTest(unittest.TestCase):
         with self.assertRaises(AttributeError):
             rule.quick("corpina", "cortina")
 
-    def test_accented_parts_are_drawn_like_the_others_but_never_pile_up(self):
-        import random
-        words = ["pelota", "camisa", "ventana", "cortina", "pêssego", "médico", "lâmpada",
-                 "cântaro", "música", "sábado", "parada", "bandera", "tomate", "semana"]
-        vowels = "aeiouáâéêíóú"
-        maker = syllables.SyllableMaker(words, vowels, set())
-
-        def accented(w):
-            return sum(1 for c in w if c in "áâéêíóú")
-        for template, most in (("cortina", 1), ("pelota", 1), ("música", 1)):
-            seen = set()
-            for seed in range(400):
-                c = maker.variant(template, random.Random(seed), Everything())
-                if c is not None:
-                    seen.add(c)
-                    self.assertLessEqual(accented(c), most, (template, c))
-            seen |= set(maker.every_variant(template, Everything()))
-            self.assertLessEqual(max(map(accented, seen)), most, template)
-            # a plain template's vowels may come back accented, and an
-            # accented one's plain, as real words have them in that place
-            self.assertTrue(any(accented(c) != accented(template) for c in seen), template)
-
     def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
         import random
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",

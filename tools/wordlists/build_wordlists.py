@@ -202,7 +202,8 @@ def build_language(code, args, shared):
     # a control item read fine is offered again, first in line, when it still
     # keeps the rules; the refining may swap it out like any other
     for n in names:
-        kept[n] = [c for c in kept[n] if c in pool or keeps_rules(c, rule, lang)]
+        kept[n] = [c for c in kept[n]
+                   if c in pool or keeps_rules(c, rule, lang, read[n].templates.get(c))]
         for c in kept[n]:
             pool[c] = read[n].templates.get(c, pool.get(c, pseudowords.UNKNOWN_TEMPLATE))
     log(code, f"{len(pool)} pseudoword candidates survived")
@@ -238,10 +239,11 @@ def build_language(code, args, shared):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
 
 
-def keeps_rules(c, rule, lang):
-    """Whether a control item kept from a reading still keeps the rules that
-    every new control item keeps; if not, it is logged and not offered."""
-    why = rule.quick(c) or rule.known([c]).get(c)
+def keeps_rules(c, rule, lang, template=None):
+    """Whether a control item kept from a reading, made from template, still
+    keeps the rules that every new control item keeps; if not, it is logged
+    and not offered."""
+    why = rule.quick(c, template) or rule.known([c]).get(c)
     if why:
         lang.reject("pseudo: read fine but breaks a rule")
         log(lang.code, f"control item {c!r} was read fine but breaks a rule: {why}")

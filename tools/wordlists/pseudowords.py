@@ -139,8 +139,11 @@ class Rules:
         self.words |= {strip_accents(w) for w in self.words}
         self.offensive = sorted(w for w in (lang.offensive | lang.block) if len(w) >= 4 and " " not in w)
 
-    def quick(self, c):
-        if not all(g in self.grams for g in rules.ngrams(c)):
+    def quick(self, c, template=None):
+        """Why c may not be a control item, or None. The letter sequences of
+        template, the real word c was made from, count as attested."""
+        own = set(rules.ngrams(template)) if template else set()
+        if not all(g in self.grams or g in own for g in rules.ngrams(c)):
             return "unattested letter sequence"
         if self.unattested_ending(c):
             return "unattested ending"
@@ -325,7 +328,7 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
     common = {e for e, n in lemmas.items() if n >= settings.COMMON_ENDING_SHARE * total}
     maker = MAKERS[maker]([w for _, w in lang.shapes], lang.cfg["vowels"], common)
     found = {}
-    verdicts = {}     # candidate -> why the rules reject it (None: they do not)
+    verdicts = {}     # (candidate, template) -> why the rules reject it (None: they do not)
     every = getattr(maker, "every_variant", None)
     for t in templates:
         rng = random.Random(f"{seed}:{lang.code}:{t}")
@@ -366,9 +369,9 @@ def candidates(lang, templates, rule, seed, maker="clusters", score=None):
                        key=lambda c: (-score(c), made[c]) if score is not None else made[c])
         got = 0
         for c in order:
-            if c not in verdicts:
-                verdicts[c] = rule.quick(c)
-            why = verdicts[c] or like_template(c, t)
+            if (c, t) not in verdicts:
+                verdicts[(c, t)] = rule.quick(c, t)
+            why = verdicts[(c, t)] or like_template(c, t)
             if why:
                 lang.reject("pseudo: " + why)
                 continue

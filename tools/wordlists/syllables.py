@@ -9,8 +9,9 @@ begins real words (the maximal onset), the rest to the coda before ("ab-stract",
 replaces one or two parts by parts that stand in the same place (onset,
 nucleus or coda; of the first, an inner or the last syllable) in real words,
 drawn at their frequency there, so that every letter transition it makes is
-one real words make too. A short template gives every such variant made of
-the commonest parts instead of a random draw of them.
+one real words make too, or the template itself. A short template gives
+every such variant made of the commonest parts instead of a random draw of
+them.
 """
 
 import bisect
@@ -143,6 +144,7 @@ class SyllableMaker:
         frequent forms, so that the rules leave very few of them."""
         seg = self.segments
         syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
+        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         fillers = {}
         for i, k in spots:
@@ -157,7 +159,7 @@ class SyllableMaker:
                 for (i, k), r in zip(chosen, parts_in):
                     trial[i][k] = r
                 word = join(trial)
-                if word != template and all(g in attested for g in rules.ngrams(word)):
+                if word != template and all(g in attested or g in own for g in rules.ngrams(word)):
                     out.add(word)
         return sorted(out)
 
@@ -171,6 +173,7 @@ class SyllableMaker:
         letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
+        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
         if not spots:
@@ -193,7 +196,7 @@ class SyllableMaker:
                 trial = [list(s) for s in syl]
                 trial[i][k] = r
                 word = join(trial)
-                if all(g in attested for g in rules.ngrams(word)):
+                if all(g in attested or g in own for g in rules.ngrams(word)):
                     if score is None:
                         best = (0.0, trial)
                         break

@@ -412,6 +412,31 @@ class SyllablesTest(unittest.TestCase):
         self.assertGreater(len(seen), 1)
         self.assertNotIn("cortina", seen)
 
+    def test_a_template_attests_its_own_letter_sequences(self):
+        import random
+        words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "tomate",
+                 "pintura", "sonata", "bandera", "madera", "cantera", "semana", "parada"]
+        maker = syllables.SyllableMaker(words, "aeiou", {"ra", "ta", "na"})
+        # "cortina" is the only word that starts "cor": rare, yet a real word's
+
+        class AllBut:
+            def __contains__(self, g):
+                return g not in ("^cor", "^cort")
+        attested = AllBut()
+        own = set(rules.ngrams("cortina"))
+        made = {maker.variant("cortina", random.Random(seed), attested) for seed in range(300)} - {None}
+        made |= set(maker.every_variant("cortina", attested))
+        self.assertTrue(any(c.startswith("cor") for c in made), sorted(made))
+        for c in made:
+            self.assertTrue(all(g in attested or g in own for g in rules.ngrams(c)), c)
+
+        rule = pseudowords.Rules.__new__(pseudowords.Rules)
+        rule.grams = attested
+        self.assertEqual(rule.quick("corpina", "pintura"), "unattested letter sequence")
+        # the rules that follow need a language; the sequence check passes
+        with self.assertRaises(AttributeError):
+            rule.quick("corpina", "cortina")
+
     def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
         import random
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
@@ -482,7 +507,7 @@ class CandidatesTest(unittest.TestCase):
     class Rule:
         grams = Everything()
 
-        def quick(self, c):
+        def quick(self, c, template=None):
             return None
 
         def known(self, cands):
@@ -514,7 +539,7 @@ class CandidatesTest(unittest.TestCase):
                 return "".join(rng.choice("bdklmnprst") + rng.choice("aeiou") for _ in range(3))
 
         class Rule(self.Rule):
-            def quick(self, c):        # the likeliest are near misses of words
+            def quick(self, c, template=None):  # the likeliest are near misses of words
                 return "near miss" if c.count("a") >= 2 else None
         likely = lambda c: c.count("a")   # noqa: E731
         saved = dict(pseudowords.MAKERS)

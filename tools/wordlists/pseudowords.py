@@ -142,8 +142,7 @@ class Rules:
     def quick(self, c, template=None):
         """Why c may not be a control item, or None. The letter sequences of
         template, the real word c was made from, count as attested."""
-        own = set(rules.ngrams(template)) if template else set()
-        if not all(g in self.grams or g in own for g in rules.ngrams(c)):
+        if not rules.attested_in(c, self.grams, template):
             return "unattested letter sequence"
         if self.unattested_ending(c):
             return "unattested ending"

@@ -3,6 +3,7 @@
 look-alikes, held words, and the rules on real items (diminutives, borrowed
 counts, loans)."""
 
+import functools
 import itertools
 import unicodedata
 
@@ -194,6 +195,19 @@ def ngrams(word):
     for n in settings.ATTESTED_ORDERS:
         for i in range(len(w) - n + 1):
             yield w[i:i + n]
+
+
+def attested_in(word, attested, template=None):
+    """Whether every letter n-gram of word is in attested or in template, the
+    real word it was made from (a real word attests its own sequences)."""
+    own = _own_grams(template)
+    return all(g in attested or g in own for g in ngrams(word))
+
+
+@functools.lru_cache(maxsize=4096)
+def _own_grams(template):
+    # a template's variants are checked many times over
+    return frozenset(ngrams(template)) if template else frozenset()
 
 
 # ---------------------------------------------------------------- real items

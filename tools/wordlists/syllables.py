@@ -144,7 +144,6 @@ class SyllableMaker:
         frequent forms, so that the rules leave very few of them."""
         seg = self.segments
         syl = [tuple(s) for s in split(template, seg.vowels, seg.onsets)]
-        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         fillers = {}
         for i, k in spots:
@@ -159,7 +158,7 @@ class SyllableMaker:
                 for (i, k), r in zip(chosen, parts_in):
                     trial[i][k] = r
                 word = join(trial)
-                if word != template and all(g in attested or g in own for g in rules.ngrams(word)):
+                if word != template and rules.attested_in(word, attested, template):
                     out.add(word)
         return sorted(out)
 
@@ -173,7 +172,6 @@ class SyllableMaker:
         letter model than real words of their length."""
         seg = self.segments
         syl = [list(s) for s in split(template, seg.vowels, seg.onsets)]
-        own = set(rules.ngrams(template))
         spots = self.spots(template, syl)
         short = len(template) <= settings.SHORT_TEMPLATE
         if not spots:
@@ -196,7 +194,7 @@ class SyllableMaker:
                 trial = [list(s) for s in syl]
                 trial[i][k] = r
                 word = join(trial)
-                if all(g in attested or g in own for g in rules.ngrams(word)):
+                if rules.attested_in(word, attested, template):
                     if score is None:
                         best = (0.0, trial)
                         break

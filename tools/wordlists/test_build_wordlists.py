@@ -430,13 +430,6 @@ class SyllablesTest(unittest.TestCase):
         for c in made:
             self.assertTrue(all(g in attested or g in own for g in rules.ngrams(c)), c)
 
-        rule = pseudowords.Rules.__new__(pseudowords.Rules)
-        rule.grams = attested
-        self.assertEqual(rule.quick("corpina", "pintura"), "unattested letter sequence")
-        # the rules that follow need a language; the sequence check passes
-        with self.assertRaises(AttributeError):
-            rule.quick("corpina", "cortina")
-
     def test_short_words_change_in_two_parts_and_keep_a_common_ending(self):
         import random
         words = ["pelota", "camisa", "ventana", "palabra", "cortina", "mesada", "pera",
@@ -642,6 +635,12 @@ class NearMissRuleTest(unittest.TestCase):
                     self.assertIn(got, (why, "one edit from a common form"))
                 else:
                     self.assertEqual(got, why)
+
+        # a sequence no two real words attest passes when the template has it
+        rule.grams = {g for w in ("tacones", "acorde", "corina", "marin") for g in rules.ngrams(w)} - {"^tac"}
+        self.assertEqual(rule.quick("tacorin"), "unattested letter sequence")
+        self.assertEqual(rule.quick("tacorin", "palomera"), "unattested letter sequence")
+        self.assertIsNone(rule.quick("tacorin", "tacones"))
 
 
 class DictionaryFormTest(unittest.TestCase):

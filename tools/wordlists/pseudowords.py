@@ -127,6 +127,10 @@ class Rules:
         self.inflected = inflected_endings(lang.analyses, lang.counts)
         self.real_endings = set()
         self.fragments = rules.Fragments(top[:settings.NEAR_ONE_EDIT_TOP])
+        least = cfg.get("shared_endings")
+        self.shared_endings = (rules.SharedEndings({w for ws in lang.wordlists for w in ws
+                                                    if w.islower()}, least)
+                               if least else None)
         self.near_long = rules.Neighbours(list(lang.counts) + sorted(lang.lemmas))
         self.near_two = rules.TwoEdits([f for f in top[:settings.NEAR_TWO_EDITS_TOP] if len(f) >= 6])
         self.near_miss = rules.NearMisses(rules.frequent_forms(lang.counts))
@@ -161,6 +165,8 @@ class Rules:
             return "looks conjugated or inflected"
         if self.fragments.of(c):
             return "piece of a common word"
+        if self.shared_endings is not None and self.shared_endings.of(c):
+            return "ending of words"
         if len(c) >= 7 and self.near_long.near(c):
             return "one edit from a form or lemma"
         if len(c) >= settings.NEAR_TWO_EDITS_LENGTH and self.near_two.near(c):

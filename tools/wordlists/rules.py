@@ -120,6 +120,27 @@ class Fragments:
         return None
 
 
+class SharedEndings:
+    """Answers whether a word is the ending of several words of a list, with
+    letters of their own before it: a suffix on its own ("imity" of
+    "proximity" and "unanimity", "cacy" of "efficacy" and "delicacy"), which a
+    reader takes for a piece cut from a word. Accents are ignored."""
+
+    def __init__(self, words, least, shortest=settings.FRAGMENT_MIN,
+                 before=settings.SHARED_ENDING_BEFORE):
+        self.least = least
+        self.shortest = shortest
+        count = {}
+        for w in sorted({strip_accents(w) for w in words}):
+            for n in range(shortest, len(w) - before + 1):
+                count[w[-n:]] = count.get(w[-n:], 0) + 1
+        self.endings = {e for e, n in count.items() if n >= least}
+
+    def of(self, c):
+        c = strip_accents(c)
+        return len(c) >= self.shortest and c in self.endings
+
+
 def trigrams(word):
     w = "^" + strip_accents(word) + "$"
     return {w[i:i + 3] for i in range(len(w) - 2)}

@@ -35,6 +35,11 @@ LANGS = {
         "letters": "abcdefghijklmnopqrstuvwxyz",
         "vowels": "aeiouy",
         "inner_word_min": 5,
+        # English suffixes on their own read as pieces of words ("imity",
+        # "nomy", "cacy"): of the control items read, 23 of 39 fragments
+        # ended two words of the word lists or more, and 2 of 106 fine ones;
+        # in the Romance languages such endings are mostly fine
+        "shared_endings": 2,
         "neighbours": {
             "hunspell": [],
             "analysers": [],
@@ -184,6 +189,9 @@ NEAR_ONE_EDIT_TOP = 20000   # no pseudoword one edit from a form of this many mo
                             # nor the beginning of one, nor most of its ending:
 FRAGMENT_MIN = 4            # ... (pieces of this many letters or more)
 FRAGMENT_END_SHARE = 0.6    # ... (an ending that is this share of the word or more)
+SHARED_ENDING_BEFORE = 2    # a language's "shared_endings": no pseudoword is the ending of
+                            # that many words of its word lists with this many letters or
+                            # more before it
 NEAR_TWO_EDITS_TOP = 5000   # nor two edits from one of these ...
 NEAR_TWO_EDITS_LENGTH = 8   # ... when it has this many letters or more
 # Near misses (accents ignored, a swap of two letters one edit) of the

@@ -114,6 +114,21 @@ class TwoEditsTest(unittest.TestCase):
             with self.subTest(c):
                 self.assertEqual(frag.of(c), word)
 
+    def test_endings_that_words_share(self):
+        ends = rules.SharedEndings(["proximity", "unanimity", "efficacy", "delicacy", "city",
+                                    "lacy"], least=2)
+        cases = [
+            ("imity", True),        # ends two words, with letters before it
+            ("cacy", True),
+            ("acy", False),         # too short to count
+            ("city", False),        # ends one word only: "city" itself has nothing before it
+            ("nimity", False),      # ends one word
+            ("proximity", False),   # a word is not its own ending
+        ]
+        for c, expected in cases:
+            with self.subTest(c):
+                self.assertEqual(ends.of(c), expected)
+
     def test_look_alikes_of_long_words_need_more_in_common(self):
         look = rules.LookAlikes(["abaissement", "foundation", "transportation"], 0.5, 0.6)
         cases = [

@@ -128,7 +128,6 @@ class SharedEndings:
 
     def __init__(self, words, least, shortest=settings.FRAGMENT_MIN,
                  before=settings.SHARED_ENDING_BEFORE):
-        self.least = least
         self.shortest = shortest
         count = {}
         for w in sorted({strip_accents(w) for w in words}):

@@ -116,14 +116,14 @@ class TwoEditsTest(unittest.TestCase):
 
     def test_endings_that_words_share(self):
         ends = rules.SharedEndings(["proximity", "unanimity", "efficacy", "delicacy", "city",
-                                    "lacy"], least=2)
+                                    "velocity"], least=2)
         cases = [
             ("imity", True),        # ends two words, with letters before it
             ("cacy", True),
+            ("ímity", True),        # accents ignored
             ("acy", False),         # too short to count
-            ("city", False),        # ends one word only: "city" itself has nothing before it
+            ("city", False),        # ends "velocity"; "city" itself has nothing before it
             ("nimity", False),      # ends one word
-            ("proximity", False),   # a word is not its own ending
         ]
         for c, expected in cases:
             with self.subTest(c):

@@ -194,7 +194,8 @@ def build_language(code, args, shared):
              if f and set(f) <= set(letters)}
     vocab -= real
     vocab -= likeness.family(vocab, real, analyse)
-    model = likeness.LetterModel5(sorted(vocab), letters)
+    model_forms = letter_model_forms(lang, vocab)
+    model = likeness.LetterModel5(sorted(model_forms), letters)
     pool = pseudowords.candidates(lang, templates, rule, args.seed, args.maker,
                                   score=lambda w: likeness.mean_logprob(model, w))
     for c in sorted(struck_controls):
@@ -212,7 +213,7 @@ def build_language(code, args, shared):
                                lambda forms: lexicon.analyse(forms, lang.cfg["analyser"]))
     vocab -= set(pool)
     log(code, f"lexicon A: {len(vocab)} forms")
-    like = likeness.Likeness(vocab, surface.letters)
+    like = likeness.Likeness(vocab, surface.letters, model_forms - set(pool))
     cheap = {}
     for w in sorted(real | set(pool)):
         cheap[w] = pseudowords.full_vector(surface.cheap_vector(w), like.cheap(w))
@@ -237,6 +238,15 @@ def build_language(code, args, shared):
         reading.write_sheet(n, items, read[n], args.reading, [read[m] for m in names if m != n])
     for why in sorted(lang.rejections):
         log(code, f"rejected {lang.rejections[why]:7d}  {why}")
+
+
+def letter_model_forms(lang, vocab):
+    """The forms of lexicon A (vocab) that the builder's letter model learns
+    from: all of them, or with the language's "letter_model" setting at
+    "subtitles", the subtitle forms alone."""
+    if lang.cfg.get("letter_model", "all") == "subtitles":
+        return {f for f in vocab if f in lang.counts}
+    return vocab
 
 
 def keeps_rules(c, rule, lang, template=None):

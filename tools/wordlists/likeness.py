@@ -125,11 +125,12 @@ class Nearest:
 
 
 class Likeness:
-    """The lexicon-A features of items (NAMES), cached."""
+    """The lexicon-A features of items (NAMES), cached. model_forms: the
+    forms the letter model learns from, by default the whole vocabulary."""
 
-    def __init__(self, vocabulary, letters):
+    def __init__(self, vocabulary, letters, model_forms=None):
         vocab = sorted(vocabulary)
-        self.model = LetterModel5(vocab, letters)
+        self.model = LetterModel5(vocab if model_forms is None else sorted(model_forms), letters)
         self.nearest = Nearest(vocab)
         self.pairs = Counter()
         for w in vocab:

@@ -89,10 +89,10 @@ class Maker:
 
 
 def attested_around(word, start, end, attested):
-    """Whether the letter 3- and 4-grams of ^word$ that touch positions
-    start..end-1 (counted in ^word$) are all attested."""
+    """Whether the letter n-grams of ^word$ (of rules.attested_orders) that
+    touch positions start..end-1 (counted in ^word$) are all attested."""
     w = "^" + word + "$"
-    for n in settings.ATTESTED_ORDERS:
+    for n in rules.attested_orders(word):
         for j in range(max(0, start - n + 1), min(end, len(w) - n + 1)):
             if w[j:j + n] not in attested:
                 return False

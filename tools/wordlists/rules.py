@@ -210,18 +210,30 @@ def position(i, n):
     return "I" if i == 0 else ("F" if i == n - 1 else "M")
 
 
-def ngrams(word):
+def ngrams(word, orders=None):
     w = "^" + word + "$"
-    for n in settings.ATTESTED_ORDERS:
+    for n in orders or settings.ATTESTED_ORDERS:
         for i in range(len(w) - n + 1):
             yield w[i:i + n]
 
 
+def attested_orders(word):
+    """The orders of word's letter n-grams that must be attested. A string of
+    4 letters whose 4-grams, its start and its end included, occur in real
+    words is the middle of two real words, the start of two and the end of
+    two: a piece of words ("cacy", "nomy", "unda"). Short strings keep only
+    their 3-grams to real words."""
+    if len(word) <= settings.ATTESTED_SHORT_LENGTH:
+        return settings.ATTESTED_ORDERS_SHORT
+    return settings.ATTESTED_ORDERS
+
+
 def attested_in(word, attested, template=None):
-    """Whether every letter n-gram of word is in attested or in template, the
-    real word it was made from (a real word attests its own sequences)."""
+    """Whether every letter n-gram of word (of attested_orders(word)) is in
+    attested or in template, the real word it was made from (a real word
+    attests its own sequences)."""
     own = _own_grams(template)
-    return all(g in attested or g in own for g in ngrams(word))
+    return all(g in attested or g in own for g in ngrams(word, attested_orders(word)))
 
 
 @functools.lru_cache(maxsize=4096)

@@ -23,6 +23,10 @@ HUNSPELL_DIR = "/usr/share/hunspell"
 #                    n letters that end real words ("-mente", "-ente" after
 #                    anything but a real stem read as broken adverbs; Spanish
 #                    "-tión" only after "s")
+# shared_endings     n: a pseudoword may not be the ending of n words of the
+#                    word lists or more (SHARED_ENDING_BEFORE)
+# letter_model       "subtitles": the builder's letter model learns from the
+#                    subtitle forms alone, not from them and the word lists
 # neighbours  what a pseudoword must be no word of besides the language itself:
 #             hunspell dictionaries, apertium analysers and word lists of the
 #             closely related languages
@@ -111,6 +115,11 @@ LANGS = {
         "letters": "abcdefghijklmnopqrstuvwxyzåäöé",
         "vowels": "aeiouyåäöé",
         "inner_word_min": 4,
+        # the word list rates made-up strings above real words (its letter
+        # model put the control items of a file 0.15 nats a letter above the
+        # real items, the subtitle forms 0.12 below): matched on a model of
+        # both, control items sat low for models of other word lists
+        "letter_model": "subtitles",
         "neighbours": {
             "hunspell": ["nb_NO", "nn_NO", "da_DK"],
             "analysers": ["apertium-swe-nor/nob-swe.automorf.bin",
@@ -176,6 +185,8 @@ DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
 GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences
 ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
                         # (word start and end included) occurs in two real words
+ATTESTED_ORDERS_SHORT = (3,)  # ... and of these orders, for a pseudoword of at most
+ATTESTED_SHORT_LENGTH = 5     # this many letters
 LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...
 LOOK_ALIKE_DICE_LONG = 0.6  # ... and from LOOK_ALIKE_LONG_FROM letters, where words of one

@@ -658,6 +658,24 @@ class NearMissRuleTest(unittest.TestCase):
         self.assertIsNone(rule.quick("tacorin", "tacones"))
 
 
+    def test_short_strings_keep_only_their_letter_triples_to_real_words(self):
+        # every 4-gram of "^cacy$" occurs in real words: it is their piece
+        words = ["plot", "blob", "robot", "lobe", "legacy", "delicacy", "cacao"]
+        attested = {g for w in words for g in rules.ngrams(w)}
+        cases = [
+            ("plob", True),      # "^pl", "plo", "lob", "ob$": no word holds "plob"
+            ("plobe", True),
+            ("xlob", False),     # no word starts "xl"
+            ("plobot", False),   # from 6 letters the 4-grams count: "plob", "lobo"
+            ("cacy", True),      # a piece of words, which other rules keep out
+        ]
+        for word, ok in cases:
+            with self.subTest(word):
+                self.assertEqual(rules.attested_in(word, attested), ok)
+        self.assertEqual(rules.attested_orders("plobot"), settings.ATTESTED_ORDERS)
+        self.assertNotIn(4, rules.attested_orders("plobe"))
+
+
 class DictionaryFormTest(unittest.TestCase):
     """Real items are the forms a dictionary lists: no participle of another
     lemma's verb, no Spanish or Portuguese feminine beside its masculine."""

@@ -185,7 +185,7 @@ DRAWS_PER_CLUSTER = 12  # replacement clusters tried for one cluster at most
 GRAM_FORM_COUNT = 10    # forms rarer than this do not attest letter sequences
 ATTESTED_ORDERS = (3, 4)  # every letter n-gram of these orders of a pseudoword
                         # (word start and end included) occurs in two real words
-ATTESTED_ORDERS_SHORT = (3,)  # ... and of these orders, for a pseudoword of at most
+ATTESTED_ORDERS_SHORT = (3,)  # ... only these orders for a pseudoword of at most
 ATTESTED_SHORT_LENGTH = 5     # this many letters
 LOOK_ALIKE_DICE = 0.5   # trigram likeness that makes a long pseudoword a misspelling
                         # (+0.05 under 9 letters) ...

@@ -657,7 +657,6 @@ class NearMissRuleTest(unittest.TestCase):
         self.assertEqual(rule.quick("tacorin", "palomera"), "unattested letter sequence")
         self.assertIsNone(rule.quick("tacorin", "tacones"))
 
-
     def test_short_strings_keep_only_their_letter_triples_to_real_words(self):
         # every 4-gram of "^cacy$" occurs in real words: it is their piece
         words = ["plot", "blob", "robot", "lobe", "legacy", "delicacy", "cacao"]
